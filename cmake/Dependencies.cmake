@@ -1,0 +1,23 @@
+# Third-party libraries, all from Debian packages (scripts/install-deps.sh).
+set(THREADS_PREFER_PTHREAD_FLAG ON)
+find_package(Threads REQUIRED)
+find_package(CURL REQUIRED)
+find_package(nlohmann_json 3.10 REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(OpenSSL 3 REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+# Standalone Asio ships neither a CMake config nor a .pc file.
+find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
+add_library(zentavo_asio INTERFACE)
+target_include_directories(zentavo_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
+target_compile_definitions(zentavo_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+target_link_libraries(zentavo_asio INTERFACE Threads::Threads)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  target_compile_definitions(zentavo_asio INTERFACE ASIO_HAS_CO_AWAIT=1)
+endif()
+
+if(ZENTAVO_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+endif()

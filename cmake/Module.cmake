@@ -1,0 +1,34 @@
+# Warnings for the project's own code only.
+add_library(zentavo_warnings INTERFACE)
+target_compile_options(zentavo_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror)
+
+# zentavo_module(<target> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
+# A module is a static library built from every source under src/, with its public headers
+# under include/. Its tests (every *_test.cpp under tests/) form one test program.
+function(zentavo_module target)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                         PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE zentavo_warnings ${ARG_PRIVATE_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+
+  if(ZENTAVO_BUILD_TESTS)
+    file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+    file(GLOB_RECURSE test_support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/testing/*.cpp)
+    if(tests)
+      add_executable(${target}_tests ${tests} ${test_support})
+      target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
+                                                         ${CMAKE_CURRENT_SOURCE_DIR})
+      target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} zentavo_warnings
+                                                    GTest::gmock GTest::gtest_main)
+      gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    endif()
+  endif()
+endfunction()
