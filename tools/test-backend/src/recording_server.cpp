@@ -164,6 +164,15 @@ const RawHead& RecordingServer::currentHead() {
   return tCurrentHead;
 }
 
+void RecordingServer::halt() {
+  stopping_ = true;
+  socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
+  if (sock != INVALID_SOCKET) {
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+  }
+}
+
 bool RecordingServer::waitForNextRequest(socket_t sock) const {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);

@@ -27,8 +27,9 @@ class RecordingServer : public httplib::Server {
   // The head of the request whose handler runs on the calling thread.
   static const RawHead& currentHead();
 
-  // Asks idle keep-alive connections to close; stop() does it too.
-  void beginStopping() { stopping_ = true; }
+  // Closes the listening socket and asks idle keep-alive connections to close. Unlike stop(),
+  // it also works before the accept loop has started (it then ends at once).
+  void halt();
 
  private:
   bool process_and_close_socket(socket_t sock) override;

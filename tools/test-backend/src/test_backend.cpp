@@ -225,6 +225,7 @@ void TestBackend::Impl::handle(const httplib::Request& req, httplib::Response& r
   request.target = head.target;
   request.headers = head.headers;
   request.body = req.body;
+  request.clientPort = req.remote_port;
   request.route = routeOf(head.target);
 
   std::unique_lock lock(mutex);
@@ -301,8 +302,7 @@ void TestBackend::stop() {
     impl_->stopping = true;
     impl_->changed.notify_all();
   }
-  impl_->server.beginStopping();
-  impl_->server.stop();
+  impl_->server.halt();
   if (impl_->listener.joinable())
     impl_->listener.join();
   std::lock_guard lock(impl_->mutex);

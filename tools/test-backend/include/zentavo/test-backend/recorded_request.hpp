@@ -19,6 +19,8 @@ struct RecordedRequest {
   std::string target;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // The client's port: requests sent over one connection share it.
+  int clientPort = -1;
 
   // Every value sent under `name` (compared without letter case), in order.
   std::vector<std::string> headerValues(std::string_view name) const;
