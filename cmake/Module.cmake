@@ -20,14 +20,30 @@ function(zentavo_module target)
   endif()
 
   if(ZENTAVO_BUILD_TESTS)
+    # Fakes and test helpers that other modules' tests may use too: testing/include (headers) and
+    # testing/src (sources), as the target <target>_testing.
+    set(testing_target)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/testing/include)
+      set(testing_target ${target}_testing)
+      file(GLOB_RECURSE testing_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/testing/src/*.cpp)
+      if(testing_sources)
+        add_library(${testing_target} STATIC ${testing_sources})
+        target_include_directories(${testing_target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/testing/include)
+        target_link_libraries(${testing_target} PUBLIC ${target} ${ARG_TEST_DEPS} PRIVATE zentavo_warnings)
+      else()
+        add_library(${testing_target} INTERFACE)
+        target_include_directories(${testing_target} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/testing/include)
+        target_link_libraries(${testing_target} INTERFACE ${target} ${ARG_TEST_DEPS})
+      endif()
+    endif()
+
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
-    file(GLOB_RECURSE test_support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/testing/*.cpp)
     if(tests)
-      add_executable(${target}_tests ${tests} ${test_support})
+      add_executable(${target}_tests ${tests})
       target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                                                          ${CMAKE_CURRENT_SOURCE_DIR})
-      target_link_libraries(${target}_tests PRIVATE ${target} ${ARG_TEST_DEPS} zentavo_warnings
-                                                    GTest::gmock GTest::gtest_main)
+      target_link_libraries(${target}_tests PRIVATE ${target} ${testing_target} ${ARG_TEST_DEPS}
+                                                    zentavo_warnings GTest::gmock GTest::gtest_main)
       gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
     endif()
   endif()

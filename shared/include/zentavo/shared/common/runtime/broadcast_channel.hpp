@@ -1,0 +1,163 @@
+#pragma once
+
+// BroadcastChannel<T>: a channel that keeps its latest value and hands every value to every
+// subscriber, one at a time, in the order the channel accepted them.
+//
+// - A new subscriber first receives the latest value, if the channel has ever carried one.
+// - There is room for one value only: while some subscriber has not yet taken the latest value, a
+//   send waits until it has. A send into a channel without subscribers never waits; it only
+//   replaces the latest value.
+// - The latest value is never cleared.
+//
+// Thread safety: send() and receive() may be called from coroutines on any executor at the same
+// time; every member is guarded by mutex_. A waiting send or receive resumes on the executor of
+// the coroutine that called it. The channel must outlive its subscriptions.
+
+#include "zentavo/shared/common/runtime/completion.hpp"
+
+#include <asio/awaitable.hpp>
+#include <asio/this_coro.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace zentavo::core {
+
+template <class T>
+class BroadcastChannel {
+  struct Subscriber {
+    uint64_t taken = 0;                    // version of the last value this subscriber took
+    std::optional<Completion<T>> waiting;  // a receive that waits for the next value
+  };
+  struct PendingSend {
+    T value;
+    Completion<std::monostate> accepted;
+  };
+
+ public:
+  // One subscriber's read-only view of the channel. Dropping it ends the subscription.
+  class Subscription {
+   public:
+    Subscription(Subscription&& other) noexcept
+        : channel_(std::exchange(other.channel_, nullptr)),
+          subscriber_(std::move(other.subscriber_)) {}
+    Subscription& operator=(Subscription&&) = delete;
+    ~Subscription() {
+      if (channel_ != nullptr)
+        channel_->unsubscribe(subscriber_);
+    }
+
+    // Waits for the next value this subscriber has not taken yet.
+    asio::awaitable<T> receive() {
+      auto executor = co_await asio::this_coro::executor;
+      co_return co_await awaitCompletion<T>(executor, [this](Completion<T> deliver) {
+        channel_->receiveInto(subscriber_, std::move(deliver));
+      });
+    }
+
+   private:
+    friend class BroadcastChannel;
+    Subscription(BroadcastChannel* channel, std::shared_ptr<Subscriber> subscriber)
+        : channel_(channel), subscriber_(std::move(subscriber)) {}
+
+    BroadcastChannel* channel_;
+    std::shared_ptr<Subscriber> subscriber_;
+  };
+
+  BroadcastChannel() = default;
+  BroadcastChannel(const BroadcastChannel&) = delete;
+  BroadcastChannel& operator=(const BroadcastChannel&) = delete;
+
+  Subscription subscribe() {
+    auto subscriber = std::make_shared<Subscriber>();
+    std::lock_guard lock(mutex_);
+    subscribers_.push_back(subscriber);
+    return Subscription(this, std::move(subscriber));
+  }
+
+  // Offers `value`; completes once the channel has accepted it.
+  asio::awaitable<void> send(T value) {
+    auto executor = co_await asio::this_coro::executor;
+    co_await awaitCompletion<std::monostate>(
+        executor, [this, &value](Completion<std::monostate> accepted) {
+          std::unique_lock lock(mutex_);
+          pending_.push_back(PendingSend{std::move(value), std::move(accepted)});
+          acceptPending(lock);
+        });
+  }
+
+  // The latest value, if the channel has ever carried one.
+  std::optional<T> latest() const {
+    std::lock_guard lock(mutex_);
+    return latest_;
+  }
+
+ private:
+  void receiveInto(const std::shared_ptr<Subscriber>& subscriber, Completion<T> deliver) {
+    std::unique_lock lock(mutex_);
+    if (latest_ && subscriber->taken < version_) {
+      subscriber->taken = version_;
+      T value = *latest_;
+      acceptPending(lock);
+      lock.unlock();
+      deliver(std::move(value));
+      return;
+    }
+    subscriber->waiting = std::move(deliver);
+  }
+
+  void unsubscribe(const std::shared_ptr<Subscriber>& subscriber) {
+    std::unique_lock lock(mutex_);
+    std::erase(subscribers_, subscriber);
+    acceptPending(lock);
+  }
+
+  bool everyoneTookLatest() const {
+    for (const auto& subscriber : subscribers_) {
+      if (subscriber->taken < version_)
+        return false;
+    }
+    return true;
+  }
+
+  // Accepts waiting sends, oldest first, for as long as every subscriber has taken the latest
+  // value. Completions are called after the lock is released.
+  void acceptPending(std::unique_lock<std::mutex>& lock) {
+    std::vector<std::pair<Completion<T>, T>> deliveries;
+    std::vector<Completion<std::monostate>> accepted;
+    while (!pending_.empty() && everyoneTookLatest()) {
+      PendingSend send = std::move(pending_.front());
+      pending_.pop_front();
+      latest_ = std::move(send.value);
+      ++version_;
+      accepted.push_back(std::move(send.accepted));
+      for (const auto& subscriber : subscribers_) {
+        if (subscriber->waiting) {
+          subscriber->taken = version_;
+          deliveries.emplace_back(std::move(*subscriber->waiting), *latest_);
+          subscriber->waiting.reset();
+        }
+      }
+    }
+    lock.unlock();
+    for (auto& [deliver, value] : deliveries)
+      deliver(std::move(value));
+    for (auto& done : accepted)
+      done(std::monostate{});
+    lock.lock();
+  }
+
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<Subscriber>> subscribers_;  // guarded by mutex_
+  std::deque<PendingSend> pending_;                       // guarded by mutex_
+  std::optional<T> latest_;                               // guarded by mutex_
+  uint64_t version_ = 0;                                  // guarded by mutex_
+};
+
+}  // namespace zentavo::core

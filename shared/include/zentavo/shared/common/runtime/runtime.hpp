@@ -1,0 +1,67 @@
+#pragma once
+
+// Runtime: owns the queues that the core runs on: the main queue, the worker pool and the global
+// concurrent queue, plus the real clock.
+//
+// The main queue is one io_context run by exactly one thread: either the host runs it on a thread
+// of its own (runMainQueue(), which returns when the runtime stops) or the runtime starts a thread
+// for it (startMainThread()). The worker pool is sized for blocking work.
+//
+// Thread safety: every member may be called from any thread. The destructor stops the queues and
+// joins their threads; it must not run on one of them.
+
+#include "zentavo/shared/common/runtime/dispatchers.hpp"
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/thread_pool.hpp>
+
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace zentavo::core {
+
+class Runtime {
+ public:
+  static constexpr std::size_t kWorkerThreads = 8;
+  static constexpr std::size_t kGlobalThreads = 2;
+
+  explicit Runtime(std::shared_ptr<Clock> clock = std::make_shared<SystemClock>(),
+                   std::size_t workerThreads = kWorkerThreads,
+                   std::size_t globalThreads = kGlobalThreads);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  // The process-wide runtime of the SDK, built on first use; its main queue runs on a thread of
+  // its own unless the host called runMainQueue() first.
+  static Runtime& shared();
+
+  const Dispatchers& dispatchers() const { return dispatchers_; }
+  asio::io_context& mainQueue() { return mainQueue_; }
+
+  // Runs the main queue on the calling thread until stop(). Refused (returns false) when the main
+  // queue already runs on another thread.
+  bool runMainQueue();
+  // Starts a thread that runs the main queue, unless one already runs it.
+  void startMainThread();
+  // Stops the main queue and the pools; waits for the runtime's own threads.
+  void stop();
+
+ private:
+  bool claimMainQueue();
+
+  asio::io_context mainQueue_;
+  asio::executor_work_guard<asio::io_context::executor_type> mainWork_;
+  asio::thread_pool workers_;
+  asio::thread_pool global_;
+  Dispatchers dispatchers_;
+  std::mutex mutex_;
+  bool mainClaimed_ = false;               // guarded by mutex_
+  std::optional<std::thread> mainThread_;  // guarded by mutex_
+};
+
+}  // namespace zentavo::core

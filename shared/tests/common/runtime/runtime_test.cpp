@@ -1,0 +1,284 @@
+#include "zentavo/shared/common/runtime/runtime.hpp"
+#include "zentavo/shared/common/runtime/broadcast_channel.hpp"
+#include "zentavo/shared/common/runtime/completion.hpp"
+#include "zentavo/shared/common/runtime/serial_queue.hpp"
+#include "zentavo/shared/common/runtime/tasks.hpp"
+#include "zentavo/shared/testing/fake_clock.hpp"
+
+#include <gtest/gtest.h>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+
+#include <algorithm>
+#include <future>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+namespace zentavo::core {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakeClock;
+
+// A main queue driven by the test, with a real worker pool.
+class RuntimeTest : public ::testing::Test {
+ protected:
+  // Runs the main queue on the test thread until `done` holds.
+  template <class Pred>
+  void runUntil(Pred done) {
+    while (!done()) {
+      main_.restart();
+      main_.run_one_for(5s);
+    }
+  }
+
+  asio::io_context main_;
+  asio::thread_pool workers_{2};
+};
+
+TEST_F(RuntimeTest, RunOnHandsWorkToThePoolAndResumesOnTheCallersQueue) {
+  const auto mainThread = std::this_thread::get_id();
+  std::thread::id workThread, resumedThread;
+  int result = 0;
+  bool finished = false;
+  launch(main_.get_executor(), "hop", [&]() -> asio::awaitable<void> {
+    result = co_await runOn(workers_.get_executor(), [&] {
+      workThread = std::this_thread::get_id();
+      return 42;
+    });
+    resumedThread = std::this_thread::get_id();
+    finished = true;
+  });
+  runUntil([&] { return finished; });
+  EXPECT_EQ(result, 42);
+  EXPECT_NE(workThread, mainThread);
+  EXPECT_EQ(resumedThread, mainThread);
+}
+
+TEST_F(RuntimeTest, AnExceptionEndsOnlyItsOwnTask) {
+  bool otherRan = false;
+  bool thrownInWork = false;
+  launch(main_.get_executor(), "failing", []() -> asio::awaitable<void> {
+    throw std::runtime_error("boom");
+    co_return;
+  });
+  launch(main_.get_executor(), "failing work", [&]() -> asio::awaitable<void> {
+    co_await runOn(workers_.get_executor(), []() -> int { throw std::logic_error("bad"); });
+    thrownInWork = true;  // never reached
+  });
+  launch(main_.get_executor(), "other", [&]() -> asio::awaitable<void> {
+    co_await runOn(workers_.get_executor(), [] { return 1; });
+    otherRan = true;
+  });
+  runUntil([&] { return otherRan; });
+  main_.restart();
+  main_.poll();
+  EXPECT_FALSE(thrownInWork);
+}
+
+TEST_F(RuntimeTest, CompletionFromAnotherThreadResumesOnTheWaitingQueueOnce) {
+  const auto mainThread = std::this_thread::get_id();
+  std::vector<int> received;
+  std::thread::id resumedThread;
+  launch(main_.get_executor(), "wait", [&]() -> asio::awaitable<void> {
+    int value = co_await awaitCompletion<int>(main_.get_executor(), [&](Completion<int> done) {
+      asio::post(workers_, [done] {
+        done(7);
+        done(8);  // ignored: only the first call counts
+      });
+    });
+    received.push_back(value);
+    resumedThread = std::this_thread::get_id();
+  });
+  runUntil([&] { return !received.empty(); });
+  workers_.wait();
+  main_.restart();
+  main_.poll();
+  EXPECT_EQ(received, std::vector<int>{7});
+  EXPECT_EQ(resumedThread, mainThread);
+}
+
+TEST_F(RuntimeTest, FakeClockWaitsInVirtualTime) {
+  auto clock = std::make_shared<FakeClock>(1000);
+  std::vector<int64_t> ticks;
+  launch(main_.get_executor(), "loop", [&]() -> asio::awaitable<void> {
+    for (int i = 0; i < 3; ++i) {
+      co_await clock->sleepFor(100ms);
+      ticks.push_back(clock->wallMillis());
+    }
+  });
+  clock->runFor(main_, 250ms);
+  EXPECT_EQ(ticks, (std::vector<int64_t>{1100, 1200}));
+  clock->runFor(main_, 50ms);
+  EXPECT_EQ(ticks, (std::vector<int64_t>{1100, 1200, 1300}));
+}
+
+TEST(SerialQueueTest, RunsItsWorkInOrderOnItsOwnThread) {
+  SerialQueue queue("Monitor");
+  std::vector<int> order;
+  std::promise<std::thread::id> ran;
+  for (int i = 0; i < 3; ++i)
+    asio::post(queue.executor(), [&order, i] { order.push_back(i); });
+  asio::post(queue.executor(), [&] { ran.set_value(std::this_thread::get_id()); });
+  EXPECT_NE(ran.get_future().get(), std::this_thread::get_id());
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(queue.label(), "Monitor");
+}
+
+TEST(RuntimeOwnThreadTest, MainQueueRunsOnOneThreadOnly) {
+  Runtime runtime;
+  runtime.startMainThread();
+  EXPECT_FALSE(runtime.runMainQueue());  // already running on the runtime's own thread
+  std::promise<std::thread::id> ran;
+  asio::post(runtime.dispatchers().main(), [&] { ran.set_value(std::this_thread::get_id()); });
+  EXPECT_NE(ran.get_future().get(), std::this_thread::get_id());
+}
+
+// --- BroadcastChannel -------------------------------------------------------------------------
+
+class BroadcastChannelTest : public RuntimeTest {
+ protected:
+  // A subscriber on the main queue that records every value and takes the next one only when the
+  // test allows it (`credits`).
+  struct Recorder {
+    std::vector<std::string> values;
+    int credits = 0;
+    std::optional<Completion<std::monostate>> resume;  // set while waiting for credits
+
+    void grant(int more) {
+      credits += more;
+      if (resume) {
+        auto wake = std::move(*resume);
+        resume.reset();
+        wake(std::monostate{});
+      }
+    }
+  };
+
+  void subscribe(Recorder& recorder) {
+    launch(main_.get_executor(), "subscriber",
+           [this, &recorder,
+            sub = std::make_shared<BroadcastChannel<std::string>::Subscription>(
+                channel_.subscribe())]() -> asio::awaitable<void> {
+             for (;;) {
+               while (recorder.credits == 0) {
+                 co_await awaitCompletion<std::monostate>(
+                     main_.get_executor(),
+                     [&recorder](Completion<std::monostate> wake) { recorder.resume = wake; });
+               }
+               recorder.values.push_back(co_await sub->receive());
+               --recorder.credits;
+             }
+           });
+  }
+
+  // Sends from the main queue; `accepted` flips when the channel took the value.
+  void send(std::string value, bool& accepted) {
+    launch(main_.get_executor(), "send", [this, value, &accepted]() -> asio::awaitable<void> {
+      co_await channel_.send(value);
+      accepted = true;
+    });
+  }
+
+  void drain() {
+    for (int i = 0; i < 50; ++i)
+      FakeClock::drain(main_);
+  }
+
+  BroadcastChannel<std::string> channel_;
+};
+
+TEST_F(BroadcastChannelTest, SendWithoutSubscribersNeverWaitsAndKeepsOnlyTheLatest) {
+  bool a = false, b = false;
+  send("a", a);
+  drain();
+  send("b", b);
+  drain();
+  EXPECT_TRUE(a);
+  EXPECT_TRUE(b);
+  EXPECT_EQ(channel_.latest(), "b");
+
+  Recorder late;
+  late.grant(5);
+  subscribe(late);
+  drain();
+  EXPECT_EQ(late.values, std::vector<std::string>{"b"});  // replay of the latest value only
+}
+
+TEST_F(BroadcastChannelTest, SendWaitsUntilEverySubscriberTookThePreviousValue) {
+  Recorder slow;
+  subscribe(slow);
+  bool first = false, second = false, third = false;
+  send("1", first);
+  drain();
+  EXPECT_TRUE(first);  // nobody had to take anything before it
+  send("2", second);
+  drain();
+  EXPECT_FALSE(second);  // "1" not taken yet: the send waits
+  EXPECT_EQ(channel_.latest(), "1");
+
+  slow.grant(1);
+  drain();
+  EXPECT_EQ(slow.values, std::vector<std::string>{"1"});
+  EXPECT_TRUE(second);
+  send("3", third);
+  drain();
+  EXPECT_FALSE(third);
+
+  slow.grant(5);
+  drain();
+  EXPECT_TRUE(third);
+  EXPECT_EQ(slow.values, (std::vector<std::string>{"1", "2", "3"}));
+}
+
+TEST_F(BroadcastChannelTest, EverySubscriberReceivesEveryValueInOrder) {
+  Recorder one, two;
+  one.grant(100);
+  two.grant(100);
+  subscribe(one);
+  subscribe(two);
+  drain();
+  std::vector<bool> accepted(5, false);
+  for (int i = 0; i < 5; ++i) {
+    bool done = false;
+    send(std::to_string(i), done);
+    drain();
+    accepted[i] = done;
+  }
+  EXPECT_EQ(accepted, std::vector<bool>(5, true));
+  const std::vector<std::string> all{"0", "1", "2", "3", "4"};
+  EXPECT_EQ(one.values, all);
+  EXPECT_EQ(two.values, all);
+}
+
+TEST(BroadcastChannelThreadsTest, ConcurrentSendersLoseNothingForAWaitingSubscriber) {
+  asio::io_context main;
+  asio::thread_pool senders(4);
+  BroadcastChannel<int> channel;
+  auto sub = channel.subscribe();
+  std::vector<int> received;
+  constexpr int kValues = 200;
+  launch(main.get_executor(), "receiver", [&]() -> asio::awaitable<void> {
+    while (received.size() < kValues)
+      received.push_back(co_await sub.receive());
+  });
+  for (int i = 0; i < kValues; ++i) {
+    launch(senders.get_executor(), "sender",
+           [&channel, i]() -> asio::awaitable<void> { co_await channel.send(i); });
+  }
+  while (received.size() < kValues) {
+    main.restart();
+    main.run_one_for(5s);
+  }
+  senders.join();
+  std::sort(received.begin(), received.end());
+  for (int i = 0; i < kValues; ++i)
+    EXPECT_EQ(received[i], i);
+}
+
+}  // namespace
+}  // namespace zentavo::core
