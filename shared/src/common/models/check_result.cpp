@@ -4,6 +4,7 @@
 
 #include "common/util/hash_builder.hpp"
 #include "common/util/text_form.hpp"
+#include "zentavo/shared/common/exceptions/failure.hpp"
 #include "zentavo/shared/common/util/empty.hpp"
 
 namespace zentavo::core {
@@ -18,6 +19,11 @@ CheckResult::CheckResult(bool status, CheckType type, std::optional<std::string>
 
 CheckResult CheckResult::empty(CheckType type) {
   return CheckResult(false, type, std::nullopt, core::empty<std::int32_t>(), TriggeredBy::NONE);
+}
+
+CheckResult CheckResult::errorResult(CheckType type, const exceptions::Failure& failure,
+                                     std::int32_t durationMs, TriggeredBy triggeredBy) {
+  return CheckResult(false, type, failure.toString(), durationMs, triggeredBy);
 }
 
 CheckResult CheckResult::copy(const Changes& changes) const {

@@ -12,6 +12,9 @@
 #include "zentavo/shared/common/models/triggered_by.hpp"
 
 namespace zentavo::core {
+namespace exceptions {
+class Failure;
+}  // namespace exceptions
 
 class CheckResult {
  public:
@@ -30,6 +33,10 @@ class CheckResult {
 
   // (false, type, no error, -1, NONE).
   static CheckResult empty(CheckType type);
+  // (false, type, the failure's text form, durationMs, triggeredBy). Named errorResult because
+  // the accessor error() takes the name.
+  static CheckResult errorResult(CheckType type, const exceptions::Failure& failure,
+                                 std::int32_t durationMs, TriggeredBy triggeredBy);
 
   // True when the check found nothing suspicious.
   bool status() const { return status_; }
