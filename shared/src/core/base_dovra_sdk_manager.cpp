@@ -81,7 +81,9 @@ void BaseDovraSdkManager::logging(bool enable) { loggingSwitch_.apply(enable); }
 void BaseDovraSdkManager::setNewUserId(std::string id) {
   launch(dispatchers_.main(), "set user id",
          [self = shared_from_this(), id = std::move(id)]() -> asio::awaitable<void> {
-           auto ignored = co_await self->sharedProvider()->setUserIdUseCase()->invoke({id});
+           SetUserIdParams params{id};
+           auto ignored = co_await self->sharedProvider()->setUserIdUseCase()->invoke(
+               std::move(params));
            (void)ignored;
          });
 }
@@ -174,8 +176,8 @@ asio::awaitable<void> BaseDovraSdkManager::pass(TriggeredBy triggeredBy) {
   Log::info("Checks invoked: [" + std::to_string(results.size()) + "]");
   const bool isForeground = sharedProvider()->foregroundObserver()->inForeground();
 
-  auto sent = co_await sharedProvider()->sendChecksForActionUseCase()->invoke(
-      SendChecksForActionParameters{std::move(results), isForeground});
+  SendChecksForActionParameters params{std::move(results), isForeground};
+  auto sent = co_await sharedProvider()->sendChecksForActionUseCase()->invoke(std::move(params));
   if (sent.has_value()) {
     const auto& [action, ticket] = *sent;
     Log::info("Action received [" + std::string(toString(action)) + "]");

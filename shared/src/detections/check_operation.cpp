@@ -44,7 +44,7 @@ asio::awaitable<CheckResult> CheckOperation::executeDetection(TriggeredBy trigge
                                                               bool& cacheable) {
   const auto mark = dispatchers.clock().monotonicNow();
   Outcome outcome = co_await awaitCompletion<Outcome>(
-      dispatchers.main(), [this, triggeredBy, &dispatchers](Completion<Outcome> complete) {
+      dispatchers.main(), [this, triggeredBy, &dispatchers](core::Completion<Outcome> complete) {
         asio::post(dispatchers.workers(), [this, triggeredBy, complete] {
           // A detection must complete with a result and never fail. One that throws anyway must
           // not stop the pass: its exception becomes a failed result of this operation, which is

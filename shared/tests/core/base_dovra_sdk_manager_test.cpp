@@ -1,4 +1,4 @@
-#include "core/manager_fixture.hpp"
+#include "tests/core/manager_fixture.hpp"
 
 #include <stdexcept>
 
@@ -59,7 +59,7 @@ TEST_F(ManagerTest, ACheckBeforeRegistrationEndsGetsTheVerdictOfTheInitPass) {
   drain();
 
   ASSERT_EQ(registered_.size(), 1u);
-  EXPECT_EQ(observer->calls, std::vector<ObserverCall>{{"success", "SAFE/ticket"}});
+  EXPECT_EQ(observer->calls, (std::vector<ObserverCall>{{"success", "SAFE/ticket"}}));
   ASSERT_EQ(send_->sent.size(), 1u);
   EXPECT_EQ(send_->sent[0].checks.at(0).triggeredBy(), TriggeredBy::INIT);
 }
@@ -71,13 +71,13 @@ TEST_F(ManagerTest, FailedRegistrationAnswersEveryCheckNotInitialized) {
   facade_.check(waiting);  // asked before the registration ended
   initialize(manager, {operation()});
   drain();
-  EXPECT_EQ(waiting->calls, std::vector<ObserverCall>{{"error", "NotInitialized"}});
+  EXPECT_EQ(waiting->calls, (std::vector<ObserverCall>{{"error", "NotInitialized"}}));
   EXPECT_TRUE(registered_.empty());
 
   auto later = std::make_shared<RecordingObserver>();
   facade_.check(later);
   drain();
-  EXPECT_EQ(later->calls, std::vector<ObserverCall>{{"error", "NotInitialized"}});
+  EXPECT_EQ(later->calls, (std::vector<ObserverCall>{{"error", "NotInitialized"}}));
   EXPECT_EQ(logLines().back(), "ERROR SDK is not initialized! Need to restart the application");
 
   clock_->runFor(main_, 2h);  // no periodic loop
@@ -215,7 +215,7 @@ TEST_F(ManagerTest, VerdictGoesToTheObserverInTheSlotWhenThePassEnds) {
   detection->complete(true);
   drain();
   EXPECT_TRUE(first->calls.empty());
-  EXPECT_EQ(second->calls, std::vector<ObserverCall>{{"success", "SAFE/ticket"}});
+  EXPECT_EQ(second->calls, (std::vector<ObserverCall>{{"success", "SAFE/ticket"}}));
 }
 
 TEST_F(ManagerTest, FailedSendReachesTheObserverAsItsPublicFailure) {
@@ -241,7 +241,7 @@ TEST_F(ManagerTest, FailedSendReachesTheObserverAsItsPublicFailure) {
     auto observer = std::make_shared<RecordingObserver>();
     facade_.check(observer);
     drain();
-    EXPECT_EQ(observer->calls, std::vector<ObserverCall>{{"error", c.delivered}}) << c.logged;
+    EXPECT_EQ(observer->calls, (std::vector<ObserverCall>{{"error", c.delivered}})) << c.logged;
     auto lines = logLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "WARNING Error: [" + c.logged + "]"),
               lines.end());
@@ -313,8 +313,9 @@ TEST_F(ManagerTest, LoggingSwitchOnTwiceOffAndOnAgain) {
   facade_.logging(true);
   drain();
   std::vector<std::string> sinkLines;
-  for (size_t i = journalBefore; i < journal_->entries().size(); ++i) {
-    const auto& entry = journal_->entries()[i];
+  const auto entries = journal_->entries();
+  for (size_t i = journalBefore; i < entries.size(); ++i) {
+    const auto& entry = entries[i];
     if (entry.writer == "sink") sinkLines.push_back(entry.message.text.value_or("null"));
   }
   const std::vector<std::string> expected{

@@ -1,4 +1,4 @@
-#include "core/manager_fixture.hpp"
+#include "tests/core/manager_fixture.hpp"
 
 namespace zentavo::core::testing {
 namespace {

@@ -33,7 +33,7 @@ class RecordingObserver : public FraudulentCheckObserver {
   void onSuccess(Action action, const std::string& signature) override {
     calls.push_back({"success", std::string(toString(action)) + "/" + signature});
   }
-  void onError(const Failure& error) override { calls.push_back({"error", error.toString()}); }
+  void onError(const Failure& error) override { calls.push_back({"error", std::string(error.toString())}); }
   std::vector<ObserverCall> calls;
 };
 

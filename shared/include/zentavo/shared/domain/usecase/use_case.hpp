@@ -36,14 +36,15 @@ class UseCase : public std::enable_shared_from_this<UseCase<P, R>> {
   virtual Outcome execute(const P& parameters) = 0;
 
   asio::awaitable<Outcome> invoke(P parameters) {
-    auto self = this->shared_from_this();
-    co_return co_await runOn(dispatcher_, [self, parameters = std::move(parameters)]() -> Outcome {
+    auto work = [self = this->shared_from_this(), parameters = std::move(parameters)]() -> Outcome {
       try {
         return self->execute(parameters);
       } catch (const std::exception&) {
         return Unexpected(UseCaseError(std::current_exception()));
       }
-    });
+    };
+    Outcome outcome = co_await runOn(dispatcher_, std::move(work));
+    co_return outcome;
   }
 
  private:
