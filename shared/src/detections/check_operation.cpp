@@ -30,7 +30,7 @@ int32_t clampToInt32(int64_t millis) {
 }  // namespace
 
 asio::awaitable<CheckResult> CheckOperation::invoke(TriggeredBy triggeredBy,
-                                                    Dispatchers& dispatchers) {
+                                                    const Dispatchers& dispatchers) {
   if (cachedResult_ && !runtimeCheck()) co_return *cachedResult_;
   bool cacheable = true;
   CheckResult result = co_await executeDetection(triggeredBy, dispatchers, cacheable);
@@ -40,7 +40,7 @@ asio::awaitable<CheckResult> CheckOperation::invoke(TriggeredBy triggeredBy,
 }
 
 asio::awaitable<CheckResult> CheckOperation::executeDetection(TriggeredBy triggeredBy,
-                                                              Dispatchers& dispatchers,
+                                                              const Dispatchers& dispatchers,
                                                               bool& cacheable) {
   const auto mark = dispatchers.clock().monotonicNow();
   Outcome outcome = co_await awaitCompletion<Outcome>(

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "zentavo/shared/common/exceptions/failure.hpp"
@@ -34,7 +35,8 @@ class Failure {
   static Failure UnknownError() { return Failure(Kind::UnknownError); }
 
   Kind kind() const { return kind_; }
-  std::string_view toString() const;
+  // The kind's simple name.
+  std::string toString() const;
 
   bool operator==(const Failure&) const = default;
 
@@ -55,8 +57,8 @@ struct EnumNames<Failure::Kind> {
 static_assert(EnumNames<Failure::Kind>::names.size() ==
               static_cast<std::size_t>(Failure::Kind::UnknownError) + 1);
 
-inline std::string_view Failure::toString() const {
-  return enumName(kind_);
+inline std::string Failure::toString() const {
+  return std::string(enumName(kind_));
 }
 
 // The public failure for an internal one: NetworkConnection, AuthFailure::NoActiveApiKey,

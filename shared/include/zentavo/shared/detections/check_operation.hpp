@@ -1,7 +1,7 @@
 #pragma once
 // CheckOperation: one detection the device runs for the back end. Platform subclasses implement
-// detect(); the core calls invoke() on the main queue only. The cached result is read and written on
-// the main queue only; detect() may run on two worker threads at once for the same object.
+// detect(); the core calls invoke() on the main queue only. The cached result is read and written
+// on the main queue only; detect() may run on two worker threads at once for the same object.
 #include <asio/awaitable.hpp>
 #include <functional>
 #include <map>
@@ -27,10 +27,10 @@ class CheckOperation {
   virtual void detect(TriggeredBy triggeredBy, Completion completion) = 0;
 
   // Main queue only: the cached result or a timed run of detect() on the worker pool.
-  asio::awaitable<CheckResult> invoke(TriggeredBy triggeredBy, Dispatchers& dispatchers);
+  asio::awaitable<CheckResult> invoke(TriggeredBy triggeredBy, const Dispatchers& dispatchers);
 
  private:
-  asio::awaitable<CheckResult> executeDetection(TriggeredBy triggeredBy, Dispatchers& dispatchers,
+  asio::awaitable<CheckResult> executeDetection(TriggeredBy triggeredBy, const Dispatchers& dispatchers,
                                                 bool& cacheable);
   std::optional<CheckResult> cachedResult_;
 };

@@ -120,7 +120,7 @@ class Failure::UnknownApiError final : public Failure {
   std::string message_;
 };
 
-// Part of the closed set without members: nothing is, or can be made, a FeatureFailure.
+// Belongs to the closed set but has no members: nothing is, or can be made, a FeatureFailure.
 class Failure::FeatureFailure : public Failure {
  public:
   FeatureFailure() = delete;

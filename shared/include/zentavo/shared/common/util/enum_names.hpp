@@ -2,7 +2,7 @@
 // Names of the core's enumerations: the text form of an entry is its name, entries are looked up
 // by their exact name, and every enumeration lists its entries in declaration order.
 //
-// An enumeration takes part by specialising EnumNames with its names in declaration order; its
+// An enumeration joins in by specialising EnumNames with its names in declaration order; its
 // entries must be numbered 0, 1, 2, ... (the default for an enum class without initialisers).
 // Everything here is immutable and may be used from any thread.
 
