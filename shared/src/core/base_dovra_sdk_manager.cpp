@@ -23,13 +23,15 @@ std::optional<int64_t> parseSignedDecimal(const std::string& text) {
     negative = digits.front() == '-';
     digits.remove_prefix(1);
   }
-  if (digits.empty() || digits.front() == '+' || digits.front() == '-') return std::nullopt;
+  if (digits.empty() || digits.front() == '+' || digits.front() == '-')
+    return std::nullopt;
   // Parse with the sign attached so that the most negative value stays in range.
   std::string signedDigits = (negative ? "-" : "") + std::string(digits);
   int64_t value = 0;
   const char* end = signedDigits.data() + signedDigits.size();
   auto [ptr, ec] = std::from_chars(signedDigits.data(), end, value);
-  if (ec != std::errc() || ptr != end) return std::nullopt;
+  if (ec != std::errc() || ptr != end)
+    return std::nullopt;
   return value;
 }
 
@@ -56,12 +58,14 @@ void BaseDovraSdkManager::setCollectors() {
   auto self = shared_from_this();
   launch(dispatchers_.main(), "logging subscription", [self, &facade]() -> asio::awaitable<void> {
     auto subscription = facade.loggingChannel().subscribe();
-    for (;;) self->logging(co_await subscription.receive());
+    for (;;)
+      self->logging(co_await subscription.receive());
   });
   launch(dispatchers_.main(), "subscription subscription",
          [self, &facade]() -> asio::awaitable<void> {
            auto subscription = facade.subscriptionChannel().subscribe();
-           for (;;) self->observer_ = co_await subscription.receive();
+           for (;;)
+             self->observer_ = co_await subscription.receive();
          });
   launch(dispatchers_.main(), "check subscription", [self, &facade]() -> asio::awaitable<void> {
     auto subscription = facade.checkChannel().subscribe();
@@ -72,18 +76,21 @@ void BaseDovraSdkManager::setCollectors() {
   });
   launch(dispatchers_.main(), "user id subscription", [self, &facade]() -> asio::awaitable<void> {
     auto subscription = facade.userIdChannel().subscribe();
-    for (;;) self->setNewUserId(co_await subscription.receive());
+    for (;;)
+      self->setNewUserId(co_await subscription.receive());
   });
 }
 
-void BaseDovraSdkManager::logging(bool enable) { loggingSwitch_.apply(enable); }
+void BaseDovraSdkManager::logging(bool enable) {
+  loggingSwitch_.apply(enable);
+}
 
 void BaseDovraSdkManager::setNewUserId(std::string id) {
   launch(dispatchers_.main(), "set user id",
          [self = shared_from_this(), id = std::move(id)]() -> asio::awaitable<void> {
            SetUserIdParams params{id};
-           auto ignored = co_await self->sharedProvider()->setUserIdUseCase()->invoke(
-               std::move(params));
+           auto ignored =
+               co_await self->sharedProvider()->setUserIdUseCase()->invoke(std::move(params));
            (void)ignored;
          });
 }
@@ -94,7 +101,8 @@ asio::awaitable<void> BaseDovraSdkManager::requestIDWorker(RegisterHardwareParam
   if (!registered.has_value()) {
     initFailed_ = true;
     // A host that asked for a check before the registration ended would otherwise never hear.
-    if (observer_) reportNotInitialized();
+    if (observer_)
+      reportNotInitialized();
     co_return;
   }
   const auto& checks = *registered;
@@ -109,16 +117,19 @@ asio::awaitable<void> BaseDovraSdkManager::requestIDWorker(RegisterHardwareParam
 }
 
 int64_t BaseDovraSdkManager::choosePeriod(const std::vector<CheckWithConfigurations>& checks) {
-  if (checks.empty()) return kDefaultPeriodMillis;
+  if (checks.empty())
+    return kDefaultPeriodMillis;
   const auto& appConfigurations = checks.front().appConfigurations();
   auto entry = appConfigurations.find(kPeriodKey);
-  if (entry == appConfigurations.end()) return kDefaultPeriodMillis;
+  if (entry == appConfigurations.end())
+    return kDefaultPeriodMillis;
   auto parsed = parseSignedDecimal(entry->second);
-  if (!parsed) return kDefaultPeriodMillis;
+  if (!parsed)
+    return kDefaultPeriodMillis;
   if (*parsed <= 0) {
     // A period of zero or less would never let the loop wait.
-    Log::warning("Periodic interval of " + std::to_string(*parsed) +
-                 " ms is not positive, using " + std::to_string(kDefaultPeriodMillis) + " ms");
+    Log::warning("Periodic interval of " + std::to_string(*parsed) + " ms is not positive, using " +
+                 std::to_string(kDefaultPeriodMillis) + " ms");
     return kDefaultPeriodMillis;
   }
   return *parsed;
@@ -128,7 +139,8 @@ asio::awaitable<void> BaseDovraSdkManager::scheduleRepeatedly(int64_t intervalMi
   const auto wait = std::min(std::chrono::milliseconds(intervalMillis), kLongestWait);
   for (;;) {
     co_await dispatchers_.clock().sleepFor(wait);
-    if (sharedProvider()->foregroundObserver()->inForeground()) periodicTick(intervalMillis);
+    if (sharedProvider()->foregroundObserver()->inForeground())
+      periodicTick(intervalMillis);
   }
 }
 
@@ -142,7 +154,8 @@ void BaseDovraSdkManager::periodicTick(int64_t intervalMillis) {
 void BaseDovraSdkManager::reportNotInitialized() {
   launch(dispatchers_.main(), "not initialized report",
          [self = shared_from_this()]() -> asio::awaitable<void> {
-           if (self->observer_) self->observer_->onError(Failure::NotInitialized());
+           if (self->observer_)
+             self->observer_->onError(Failure::NotInitialized());
            co_return;
          });
 }
@@ -181,10 +194,12 @@ asio::awaitable<void> BaseDovraSdkManager::pass(TriggeredBy triggeredBy) {
   if (sent.has_value()) {
     const auto& [action, ticket] = *sent;
     Log::info("Action received [" + std::string(toString(action)) + "]");
-    if (observer_) observer_->onSuccess(action, ticket);
+    if (observer_)
+      observer_->onSuccess(action, ticket);
   } else {
     Log::warning("Error: [" + sent.error().toString() + "]");
-    if (observer_) observer_->onError(sent.error().toPublicFailure());
+    if (observer_)
+      observer_->onError(sent.error().toPublicFailure());
   }
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(clock.monotonicNow() - mark);
@@ -213,13 +228,15 @@ asio::awaitable<std::vector<CheckResult>> BaseDovraSdkManager::invokeAll(Operati
                                           triggeredBy);
                    }
                    slots[i] = std::move(result);
-                   if (--remaining == 0) allDone(std::monostate{});
+                   if (--remaining == 0)
+                     allDone(std::monostate{});
                  });
         }
       });
   std::vector<CheckResult> results;
   results.reserve(slots.size());
-  for (auto& slot : slots) results.push_back(std::move(*slot));
+  for (auto& slot : slots)
+    results.push_back(std::move(*slot));
   co_return results;
 }
 

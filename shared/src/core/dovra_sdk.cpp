@@ -34,8 +34,12 @@ void DovraSdk::unsubscribe() {
   sendLater(subscriptionChannel_, FraudulentCheckObserver::empty(), "unsubscribe");
 }
 
-void DovraSdk::logging(bool enable) { sendLater(loggingChannel_, enable, "logging"); }
+void DovraSdk::logging(bool enable) {
+  sendLater(loggingChannel_, enable, "logging");
+}
 
-void DovraSdk::setUserID(std::string id) { sendLater(userIdChannel_, std::move(id), "setUserID"); }
+void DovraSdk::setUserID(std::string id) {
+  sendLater(userIdChannel_, std::move(id), "setUserID");
+}
 
 }  // namespace zentavo::core

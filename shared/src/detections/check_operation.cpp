@@ -31,11 +31,13 @@ int32_t clampToInt32(int64_t millis) {
 
 asio::awaitable<CheckResult> CheckOperation::invoke(TriggeredBy triggeredBy,
                                                     const Dispatchers& dispatchers) {
-  if (cachedResult_ && !runtimeCheck()) co_return *cachedResult_;
+  if (cachedResult_ && !runtimeCheck())
+    co_return *cachedResult_;
   bool cacheable = true;
   CheckResult result = co_await executeDetection(triggeredBy, dispatchers, cacheable);
   // The first run to complete fills the cache; an overlapping run may have filled it meanwhile.
-  if (!cachedResult_ && cacheable) cachedResult_ = result;
+  if (!cachedResult_ && cacheable)
+    cachedResult_ = result;
   co_return result;
 }
 
@@ -43,26 +45,25 @@ asio::awaitable<CheckResult> CheckOperation::executeDetection(TriggeredBy trigge
                                                               const Dispatchers& dispatchers,
                                                               bool& cacheable) {
   const auto mark = dispatchers.clock().monotonicNow();
-  Outcome outcome = co_await awaitCompletion<Outcome>(
-      dispatchers.main(), [this, triggeredBy, &dispatchers](core::Completion<Outcome> complete) {
-        asio::post(dispatchers.workers(), [this, triggeredBy, complete] {
-          // A detection must complete with a result and never fail. One that throws anyway must
-          // not stop the pass: its exception becomes a failed result of this operation, which is
-          // not cached, so a later pass tries the detection again.
-          try {
-            detect(triggeredBy, [complete](CheckResult result) {
-              complete(Outcome{std::move(result), true});
-            });
-          } catch (const std::exception& e) {
-            complete(Outcome{CheckResult(false, type(), std::string(e.what()), 0, triggeredBy),
-                             false});
-          } catch (...) {
-            complete(Outcome{CheckResult(false, type(), std::string("unknown exception"), 0,
-                                         triggeredBy),
-                             false});
-          }
+  Outcome outcome = co_await awaitCompletion<
+      Outcome>(dispatchers.main(), [this, triggeredBy,
+                                    &dispatchers](core::Completion<Outcome> complete) {
+    asio::post(dispatchers.workers(), [this, triggeredBy, complete] {
+      // A detection must complete with a result and never fail. One that throws anyway must
+      // not stop the pass: its exception becomes a failed result of this operation, which is
+      // not cached, so a later pass tries the detection again.
+      try {
+        detect(triggeredBy, [complete](CheckResult result) {
+          complete(Outcome{std::move(result), true});
         });
-      });
+      } catch (const std::exception& e) {
+        complete(Outcome{CheckResult(false, type(), std::string(e.what()), 0, triggeredBy), false});
+      } catch (...) {
+        complete(Outcome{
+            CheckResult(false, type(), std::string("unknown exception"), 0, triggeredBy), false});
+      }
+    });
+  });
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
       dispatchers.clock().monotonicNow() - mark);
   cacheable = outcome.cacheable;

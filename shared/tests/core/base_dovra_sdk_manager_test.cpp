@@ -9,7 +9,8 @@ using namespace std::chrono_literals;
 
 std::vector<CheckWithConfigurations> checksWithPeriod(std::optional<std::string> period) {
   std::map<std::string, std::string> app;
-  if (period) app["periodic_interval"] = *period;
+  if (period)
+    app["periodic_interval"] = *period;
   return {CheckWithConfigurations(CheckType::JAILBREAK_SANDBOX, {}, app)};
 }
 
@@ -37,8 +38,7 @@ TEST_F(ManagerTest, SubscribesToTheFourChannelsBeforeTheRegistrationBegins) {
   const std::vector<std::string> expected{
       "DEBUG Dovra SDK init",
       "WARNING Dovra SDK logger is enabled! Make sure to disable it in production builds.",
-      "DEBUG Total available checks: [0]",
-      "INFO Detect-all triggered by [USER]",
+      "DEBUG Total available checks: [0]", "INFO Detect-all triggered by [USER]",
       "WARNING No available checks! Either SDK is not initialized yet or server's check list is "
       "empty"};
   EXPECT_EQ(logLines(), expected);
@@ -100,9 +100,9 @@ TEST_F(ManagerTest, EmptyCheckListKeepsTheDefaultPeriodAndEveryTickOnlyWarns) {
   const auto before = initial.size();
   clock_->runFor(main_, 900000ms * 2);
   auto lines = logLines();
-  EXPECT_EQ(std::count(lines.begin() + before, lines.end(),
-                       "INFO Detect-all triggered by [PERIODIC]"),
-            2);
+  EXPECT_EQ(
+      std::count(lines.begin() + before, lines.end(), "INFO Detect-all triggered by [PERIODIC]"),
+      2);
   EXPECT_TRUE(send_->sent.empty());
 }
 
@@ -227,10 +227,10 @@ TEST_F(ManagerTest, FailedSendReachesTheObserverAsItsPublicFailure) {
   const Case cases[] = {
       {UseCaseError(exceptions::Failure::NetworkConnection()), "NetworkConnection",
        "NetworkConnection"},
-      {UseCaseError(exceptions::AuthFailure::NoActiveApiKey()), "NoActiveApiKey",
-       "NoActiveApiKey"},
+      {UseCaseError(exceptions::AuthFailure::NoActiveApiKey()), "NoActiveApiKey", "NoActiveApiKey"},
       {UseCaseError(exceptions::Failure::DatabaseError()), "DatabaseError", "UnknownError"},
-      {UseCaseError(std::make_exception_ptr(std::invalid_argument("Invalid enum value name: safe"))),
+      {UseCaseError(
+           std::make_exception_ptr(std::invalid_argument("Invalid enum value name: safe"))),
        "Invalid enum value name: safe", "UnknownError"},
   };
   auto manager = makeManager();
@@ -272,16 +272,15 @@ TEST_F(ManagerTest, PassLogsItsLinesInOrderAndSendsResultsInListOrder) {
   EXPECT_FALSE(checks[1].status());
   EXPECT_EQ(checks[2].type(), CheckType::JAILBREAK_FRIDA_DETECTION);
 
-  const std::vector<std::string> expected{
-      "DEBUG Dovra SDK init",
-      "INFO Received [0] from server!",
-      "DEBUG Total available checks: [3]",
-      "INFO Detect-all triggered by [INIT]",
-      "DEBUG Using periodic interval of 900000 ms for checks",
-      "DEBUG Action Interface - Observer: false",
-      "INFO Checks invoked: [3]",
-      "INFO Action received [SAFE]",
-      "DEBUG Detect-all finished (0ms)"};
+  const std::vector<std::string> expected{"DEBUG Dovra SDK init",
+                                          "INFO Received [0] from server!",
+                                          "DEBUG Total available checks: [3]",
+                                          "INFO Detect-all triggered by [INIT]",
+                                          "DEBUG Using periodic interval of 900000 ms for checks",
+                                          "DEBUG Action Interface - Observer: false",
+                                          "INFO Checks invoked: [3]",
+                                          "INFO Action received [SAFE]",
+                                          "DEBUG Detect-all finished (0ms)"};
   EXPECT_EQ(logLines(), expected);
 }
 
@@ -316,7 +315,8 @@ TEST_F(ManagerTest, LoggingSwitchOnTwiceOffAndOnAgain) {
   const auto entries = journal_->entries();
   for (size_t i = journalBefore; i < entries.size(); ++i) {
     const auto& entry = entries[i];
-    if (entry.writer == "sink") sinkLines.push_back(entry.message.text.value_or("null"));
+    if (entry.writer == "sink")
+      sinkLines.push_back(entry.message.text.value_or("null"));
   }
   const std::vector<std::string> expected{
       "Dovra SDK logger is enabled! Make sure to disable it in production builds.",

@@ -47,7 +47,8 @@ TEST_F(CheckOperationTest, RuntimeOperationRunsEveryTimeWithItsOwnDuration) {
     drain();
   }
   EXPECT_EQ(op->runs, 3);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(results[i]->durationMs(), i + 1);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(results[i]->durationMs(), i + 1);
   EXPECT_EQ(results[2]->triggeredBy(), TriggeredBy::PERIODIC);
 }
 
@@ -106,8 +107,8 @@ TEST_F(CheckOperationTest, ThrowingDetectionBecomesAFailedResultThatIsNotCached)
   std::optional<CheckResult> first, second;
   start(op, TriggeredBy::USER, first);
   drain();
-  EXPECT_EQ(*first,
-            CheckResult(false, CheckType::JAILBREAK_SANDBOX, "probe exploded", 0, TriggeredBy::USER));
+  EXPECT_EQ(*first, CheckResult(false, CheckType::JAILBREAK_SANDBOX, "probe exploded", 0,
+                                TriggeredBy::USER));
   op->throws = false;
   start(op, TriggeredBy::USER, second);
   drain();

@@ -9,13 +9,14 @@
 #include "zentavo/shared/core/base_dovra_sdk_manager.hpp"
 #include "zentavo/shared/testing/fake_clock.hpp"
 
-#include <asio/io_context.hpp>
 #include <gtest/gtest.h>
+#include <asio/io_context.hpp>
 
 #include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +34,9 @@ class RecordingObserver : public FraudulentCheckObserver {
   void onSuccess(Action action, const std::string& signature) override {
     calls.push_back({"success", std::string(toString(action)) + "/" + signature});
   }
-  void onError(const Failure& error) override { calls.push_back({"error", std::string(error.toString())}); }
+  void onError(const Failure& error) override {
+    calls.push_back({"error", std::string(error.toString())});
+  }
   std::vector<ObserverCall> calls;
 };
 
@@ -65,12 +68,15 @@ class FakeRegister : public RegisterHardwareUseCase {
 class FakeSend : public SendChecksForActionUseCase {
  public:
   using SendChecksForActionUseCase::SendChecksForActionUseCase;
+  // Runs on worker threads, several at once on a real pool.
   Outcome execute(const SendChecksForActionParameters& parameters) override {
+    std::lock_guard lock(mutex);
     sent.push_back(parameters);
     return outcome;
   }
-  Outcome outcome = std::make_pair(Action::SAFE, std::string("ticket"));
-  std::vector<SendChecksForActionParameters> sent;
+  std::mutex mutex;
+  Outcome outcome = std::make_pair(Action::SAFE, std::string("ticket"));  // guarded by mutex
+  std::vector<SendChecksForActionParameters> sent;                        // guarded by mutex
 };
 
 class FakeSetUserId : public SetUserIdUseCase {
@@ -99,7 +105,8 @@ class FakeOperation : public CheckOperation {
   bool runtimeCheck() const override { return runtime_; }
   void detect(TriggeredBy triggeredBy, Completion completion) override {
     ++runs;
-    if (throws) throw std::runtime_error("probe exploded");
+    if (throws)
+      throw std::runtime_error("probe exploded");
     if (immediate) {
       completion(CheckResult(true, type_, std::nullopt, 0, triggeredBy));
     } else {
@@ -148,7 +155,8 @@ class ManagerTest : public ::testing::Test {
                   std::vector<std::shared_ptr<CheckOperation>> toAdd = {}) {
     manager->initialize(facade_, [this, manager, toAdd](const auto& checks) {
       registered_.push_back(checks);
-      for (const auto& operation : toAdd) manager->operations().push_back(operation);
+      for (const auto& operation : toAdd)
+        manager->operations().push_back(operation);
       manager->detectAll(TriggeredBy::INIT);
     });
   }
@@ -178,8 +186,10 @@ class ManagerTest : public ::testing::Test {
   std::vector<std::string> logLines() const {
     std::vector<std::string> lines;
     for (const auto& entry : journal_->entries()) {
-      if (entry.writer != "log") continue;
-      static const char* const kNames[] = {"VERBOSE", "DEBUG", "INFO", "WARNING", "ERROR", "ASSERT"};
+      if (entry.writer != "log")
+        continue;
+      static const char* const kNames[] = {"VERBOSE", "DEBUG", "INFO",
+                                           "WARNING", "ERROR", "ASSERT"};
       lines.push_back(std::string(kNames[static_cast<int>(entry.message.level)]) + " " +
                       entry.message.text.value_or("null"));
     }

@@ -27,7 +27,8 @@ TEST(ManagerThreadsTest, PassesOnRealQueuesDeliverEveryVerdict) {
     std::promise<void> done;
     int verdicts = 0;  // main queue only
     void onSuccess(Action, const std::string&) override {
-      if (++verdicts == kChecks) done.set_value();
+      if (++verdicts == kChecks)
+        done.set_value();
     }
     void onError(const Failure&) override {}
   };

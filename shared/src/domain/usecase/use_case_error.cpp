@@ -5,7 +5,8 @@
 namespace zentavo::core {
 
 std::string UseCaseError::toString() const {
-  if (const auto* internal = failure()) return (*internal)->toString();
+  if (const auto* internal = failure())
+    return (*internal)->toString();
   try {
     std::rethrow_exception(exception());
   } catch (const std::exception& e) {
@@ -16,7 +17,8 @@ std::string UseCaseError::toString() const {
 }
 
 Failure UseCaseError::toPublicFailure() const {
-  if (const auto* internal = failure()) return core::toPublicFailure(*internal);
+  if (const auto* internal = failure())
+    return core::toPublicFailure(*internal);
   return Failure::UnknownError();
 }
 

@@ -1,15 +1,15 @@
 #pragma once
 
 // BaseDovraSdkManager: the orchestrator of the core, one per start of the SDK. It registers the
-// device once, hands the back end's checks to the platform's registration callback, runs passes over
-// its detection operations at start, on request and periodically while in the foreground, sends each
-// pass's results and delivers the verdict, or a public failure, to its single observer.
+// device once, hands the back end's checks to the platform's registration callback, runs passes
+// over its detection operations at start, on request and periodically while in the foreground,
+// sends each pass's results and delivers the verdict, or a public failure, to its single observer.
 //
-// Ownership: always held by a std::shared_ptr; every task it starts holds it too, so once initialised
-// it lives for the process. Threads: construct it, set the provider and call initialize() on any one
-// thread; everything else (its channel subscriptions, the registration task, passes, the periodic
-// loop, detectAll(), operations(), observer calls) runs on the main queue, where all of its state
-// lives, so no lock guards it.
+// Ownership: always held by a std::shared_ptr; every task it starts holds it too, so once
+// initialised it lives for the process. Threads: construct it, set the provider and call
+// initialize() on any one thread; everything else (its channel subscriptions, the registration
+// task, passes, the periodic loop, detectAll(), operations(), observer calls) runs on the main
+// queue, where all of its state lives, so no lock guards it.
 
 #include "zentavo/shared/common/logging/logging_switch.hpp"
 #include "zentavo/shared/common/models/check_with_configurations.hpp"

@@ -30,8 +30,8 @@ class CheckOperation {
   asio::awaitable<CheckResult> invoke(TriggeredBy triggeredBy, const Dispatchers& dispatchers);
 
  private:
-  asio::awaitable<CheckResult> executeDetection(TriggeredBy triggeredBy, const Dispatchers& dispatchers,
-                                                bool& cacheable);
+  asio::awaitable<CheckResult> executeDetection(TriggeredBy triggeredBy,
+                                                const Dispatchers& dispatchers, bool& cacheable);
   std::optional<CheckResult> cachedResult_;
 };
 }  // namespace zentavo::core

@@ -78,10 +78,27 @@ class BroadcastChannel {
       return latest_;
     }
 
+    // Drops every waiting receive and send: their coroutines never resume and are destroyed with
+    // their queues. Breaks the cycle between the state and the coroutines that wait on it.
+    void close() {
+      std::vector<Completion<T>> receives;
+      std::deque<PendingSend> sends;
+      {
+        std::lock_guard lock(mutex_);
+        for (const auto& subscriber : subscribers_) {
+          if (subscriber->waiting)
+            receives.push_back(std::move(*subscriber->waiting));
+          subscriber->waiting.reset();
+        }
+        sends.swap(pending_);
+      }
+    }
+
    private:
     bool everyoneTookLatest() const {
       for (const auto& subscriber : subscribers_) {
-        if (subscriber->taken < version_) return false;
+        if (subscriber->taken < version_)
+          return false;
       }
       return true;
     }
@@ -106,16 +123,18 @@ class BroadcastChannel {
         }
       }
       lock.unlock();
-      for (auto& [deliver, value] : deliveries) deliver(std::move(value));
-      for (auto& done : accepted) done(std::monostate{});
+      for (auto& [deliver, value] : deliveries)
+        deliver(std::move(value));
+      for (auto& done : accepted)
+        done(std::monostate{});
       lock.lock();
     }
 
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Subscriber>> subscribers_;  // guarded by mutex_
-    std::deque<PendingSend> pending_;                        // guarded by mutex_
-    std::optional<T> latest_;                                // guarded by mutex_
-    uint64_t version_ = 0;                                   // guarded by mutex_
+    std::deque<PendingSend> pending_;                       // guarded by mutex_
+    std::optional<T> latest_;                               // guarded by mutex_
+    uint64_t version_ = 0;                                  // guarded by mutex_
   };
 
  public:
@@ -125,7 +144,8 @@ class BroadcastChannel {
     Subscription(Subscription&& other) noexcept = default;
     Subscription& operator=(Subscription&&) = delete;
     ~Subscription() {
-      if (state_) state_->remove(subscriber_);
+      if (state_)
+        state_->remove(subscriber_);
     }
 
     // Waits for the next value this subscriber has not taken yet.
@@ -146,6 +166,7 @@ class BroadcastChannel {
   };
 
   BroadcastChannel() = default;
+  ~BroadcastChannel() { state_->close(); }
   BroadcastChannel(const BroadcastChannel&) = delete;
   BroadcastChannel& operator=(const BroadcastChannel&) = delete;
 
@@ -158,10 +179,10 @@ class BroadcastChannel {
   // Offers `value`; completes once the channel has accepted it.
   asio::awaitable<void> send(T value) {
     auto executor = co_await asio::this_coro::executor;
-    co_await awaitCompletion<std::monostate>(
-        executor, [this, &value](Completion<std::monostate> accepted) {
-          state_->offer(std::move(value), std::move(accepted));
-        });
+    co_await awaitCompletion<std::monostate>(executor,
+                                             [this, &value](Completion<std::monostate> accepted) {
+                                               state_->offer(std::move(value), std::move(accepted));
+                                             });
   }
 
   // The latest value, if the channel has ever carried one.

@@ -36,7 +36,8 @@ void launch(const asio::any_io_executor& executor, std::string name, TaskFn&& ta
   asio::post(executor, [executor, name = std::move(name),
                         task = std::forward<TaskFn>(task)]() mutable {
     asio::co_spawn(executor, std::move(task), [name = std::move(name)](std::exception_ptr failure) {
-      if (failure) reportTaskFailure(name, failure);
+      if (failure)
+        reportTaskFailure(name, failure);
     });
   });
 }
@@ -53,7 +54,8 @@ asio::awaitable<std::invoke_result_t<Fn&>> callIn(Fn work) {
 // Runs `work()` on `executor` and resumes the calling coroutine on its own executor with the
 // result.
 template <class Fn>
-auto runOn(const asio::any_io_executor& executor, Fn work) -> asio::awaitable<std::invoke_result_t<Fn&>> {
+auto runOn(const asio::any_io_executor& executor, Fn work)
+    -> asio::awaitable<std::invoke_result_t<Fn&>> {
   co_return co_await asio::co_spawn(executor, detail::callIn(std::move(work)), asio::use_awaitable);
 }
 

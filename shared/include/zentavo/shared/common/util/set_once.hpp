@@ -19,7 +19,8 @@ class SetOnce {
   explicit SetOnce(std::string name) : name_(std::move(name)) {}
 
   const T& get() const {
-    if (!value_) throw std::logic_error("lateinit property " + name_ + " has not been initialized");
+    if (!value_)
+      throw std::logic_error("lateinit property " + name_ + " has not been initialized");
     return *value_;
   }
   void set(T value) { value_ = std::move(value); }

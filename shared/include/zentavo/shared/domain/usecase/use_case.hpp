@@ -1,9 +1,9 @@
 #pragma once
 
 // UseCase<P, R>: the runner shared by the core's use cases. invoke() moves execute() to the
-// dispatcher (the worker pool) and hands its result back to the calling coroutine's queue. A general
-// exception (anything derived from std::exception) raised by execute() becomes a failed result; an
-// internal failure raised by it is not caught and reaches the caller raised.
+// dispatcher (the worker pool) and hands its result back to the calling coroutine's queue. A
+// general exception (anything derived from std::exception) raised by execute() becomes a failed
+// result; an internal failure raised by it is not caught and reaches the caller raised.
 //
 // Use cases hold no mutable state: invoke() may run any number of times at once.
 
