@@ -11,7 +11,11 @@ find_package(PkgConfig REQUIRED)
 find_path(ASIO_INCLUDE_DIR asio.hpp REQUIRED)
 add_library(zentavo_asio INTERFACE)
 target_include_directories(zentavo_asio SYSTEM INTERFACE ${ASIO_INCLUDE_DIR})
-target_compile_definitions(zentavo_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
+# ASIO_DISABLE_STD_ALIGNED_ALLOC: asio picks aligned_alloc or operator new per translation unit
+# depending on which standard header came first; one fixed choice keeps allocation and release
+# of its recycled memory consistent across the project.
+target_compile_definitions(zentavo_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED
+                                                  ASIO_DISABLE_STD_ALIGNED_ALLOC)
 target_link_libraries(zentavo_asio INTERFACE Threads::Threads)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   target_compile_definitions(zentavo_asio INTERFACE ASIO_HAS_CO_AWAIT=1)

@@ -10,8 +10,8 @@
 // - The latest value is never cleared.
 //
 // Thread safety: send() and receive() may be called from coroutines on any executor at the same
-// time; every member is guarded by mutex_. A waiting send or receive resumes on the executor of
-// the coroutine that called it. The channel must outlive its subscriptions.
+// time; the shared state is guarded by its mutex. A waiting send or receive resumes on the executor
+// of the coroutine that called it. Subscriptions may outlive the channel.
 
 #include "zentavo/shared/common/runtime/completion.hpp"
 
@@ -40,124 +40,156 @@ class BroadcastChannel {
     Completion<std::monostate> accepted;
   };
 
+  // The channel's state, shared with its subscriptions so that either may go first.
+  class State {
+   public:
+    void add(const std::shared_ptr<Subscriber>& subscriber) {
+      std::lock_guard lock(mutex_);
+      subscribers_.push_back(subscriber);
+    }
+
+    void remove(const std::shared_ptr<Subscriber>& subscriber) {
+      std::unique_lock lock(mutex_);
+      std::erase(subscribers_, subscriber);
+      acceptPending(lock);
+    }
+
+    void offer(T value, Completion<std::monostate> accepted) {
+      std::unique_lock lock(mutex_);
+      pending_.push_back(PendingSend{std::move(value), std::move(accepted)});
+      acceptPending(lock);
+    }
+
+    void receiveInto(const std::shared_ptr<Subscriber>& subscriber, Completion<T> deliver) {
+      std::unique_lock lock(mutex_);
+      if (latest_ && subscriber->taken < version_) {
+        subscriber->taken = version_;
+        T value = *latest_;
+        acceptPending(lock);
+        lock.unlock();
+        deliver(std::move(value));
+        return;
+      }
+      subscriber->waiting = std::move(deliver);
+    }
+
+    std::optional<T> latest() const {
+      std::lock_guard lock(mutex_);
+      return latest_;
+    }
+
+    // Drops every waiting receive and send: their coroutines never resume and are destroyed with
+    // their queues. Breaks the cycle between the state and the coroutines that wait on it.
+    void close() {
+      std::vector<Completion<T>> receives;
+      std::deque<PendingSend> sends;
+      {
+        std::lock_guard lock(mutex_);
+        for (const auto& subscriber : subscribers_) {
+          if (subscriber->waiting)
+            receives.push_back(std::move(*subscriber->waiting));
+          subscriber->waiting.reset();
+        }
+        sends.swap(pending_);
+      }
+    }
+
+   private:
+    bool everyoneTookLatest() const {
+      for (const auto& subscriber : subscribers_) {
+        if (subscriber->taken < version_)
+          return false;
+      }
+      return true;
+    }
+
+    // Accepts waiting sends, oldest first, for as long as every subscriber has taken the latest
+    // value. Completions are called after the lock is released.
+    void acceptPending(std::unique_lock<std::mutex>& lock) {
+      std::vector<std::pair<Completion<T>, T>> deliveries;
+      std::vector<Completion<std::monostate>> accepted;
+      while (!pending_.empty() && everyoneTookLatest()) {
+        PendingSend send = std::move(pending_.front());
+        pending_.pop_front();
+        latest_ = std::move(send.value);
+        ++version_;
+        accepted.push_back(std::move(send.accepted));
+        for (const auto& subscriber : subscribers_) {
+          if (subscriber->waiting) {
+            subscriber->taken = version_;
+            deliveries.emplace_back(std::move(*subscriber->waiting), *latest_);
+            subscriber->waiting.reset();
+          }
+        }
+      }
+      lock.unlock();
+      for (auto& [deliver, value] : deliveries)
+        deliver(std::move(value));
+      for (auto& done : accepted)
+        done(std::monostate{});
+      lock.lock();
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<Subscriber>> subscribers_;  // guarded by mutex_
+    std::deque<PendingSend> pending_;                       // guarded by mutex_
+    std::optional<T> latest_;                               // guarded by mutex_
+    uint64_t version_ = 0;                                  // guarded by mutex_
+  };
+
  public:
   // One subscriber's read-only view of the channel. Dropping it ends the subscription.
   class Subscription {
    public:
-    Subscription(Subscription&& other) noexcept
-        : channel_(std::exchange(other.channel_, nullptr)),
-          subscriber_(std::move(other.subscriber_)) {}
+    Subscription(Subscription&& other) noexcept = default;
     Subscription& operator=(Subscription&&) = delete;
     ~Subscription() {
-      if (channel_ != nullptr)
-        channel_->unsubscribe(subscriber_);
+      if (state_)
+        state_->remove(subscriber_);
     }
 
     // Waits for the next value this subscriber has not taken yet.
     asio::awaitable<T> receive() {
       auto executor = co_await asio::this_coro::executor;
       co_return co_await awaitCompletion<T>(executor, [this](Completion<T> deliver) {
-        channel_->receiveInto(subscriber_, std::move(deliver));
+        state_->receiveInto(subscriber_, std::move(deliver));
       });
     }
 
    private:
     friend class BroadcastChannel;
-    Subscription(BroadcastChannel* channel, std::shared_ptr<Subscriber> subscriber)
-        : channel_(channel), subscriber_(std::move(subscriber)) {}
+    Subscription(std::shared_ptr<State> state, std::shared_ptr<Subscriber> subscriber)
+        : state_(std::move(state)), subscriber_(std::move(subscriber)) {}
 
-    BroadcastChannel* channel_;
+    std::shared_ptr<State> state_;
     std::shared_ptr<Subscriber> subscriber_;
   };
 
   BroadcastChannel() = default;
+  ~BroadcastChannel() { state_->close(); }
   BroadcastChannel(const BroadcastChannel&) = delete;
   BroadcastChannel& operator=(const BroadcastChannel&) = delete;
 
   Subscription subscribe() {
     auto subscriber = std::make_shared<Subscriber>();
-    std::lock_guard lock(mutex_);
-    subscribers_.push_back(subscriber);
-    return Subscription(this, std::move(subscriber));
+    state_->add(subscriber);
+    return Subscription(state_, std::move(subscriber));
   }
 
   // Offers `value`; completes once the channel has accepted it.
   asio::awaitable<void> send(T value) {
     auto executor = co_await asio::this_coro::executor;
-    co_await awaitCompletion<std::monostate>(
-        executor, [this, &value](Completion<std::monostate> accepted) {
-          std::unique_lock lock(mutex_);
-          pending_.push_back(PendingSend{std::move(value), std::move(accepted)});
-          acceptPending(lock);
-        });
+    co_await awaitCompletion<std::monostate>(executor,
+                                             [this, &value](Completion<std::monostate> accepted) {
+                                               state_->offer(std::move(value), std::move(accepted));
+                                             });
   }
 
   // The latest value, if the channel has ever carried one.
-  std::optional<T> latest() const {
-    std::lock_guard lock(mutex_);
-    return latest_;
-  }
+  std::optional<T> latest() const { return state_->latest(); }
 
  private:
-  void receiveInto(const std::shared_ptr<Subscriber>& subscriber, Completion<T> deliver) {
-    std::unique_lock lock(mutex_);
-    if (latest_ && subscriber->taken < version_) {
-      subscriber->taken = version_;
-      T value = *latest_;
-      acceptPending(lock);
-      lock.unlock();
-      deliver(std::move(value));
-      return;
-    }
-    subscriber->waiting = std::move(deliver);
-  }
-
-  void unsubscribe(const std::shared_ptr<Subscriber>& subscriber) {
-    std::unique_lock lock(mutex_);
-    std::erase(subscribers_, subscriber);
-    acceptPending(lock);
-  }
-
-  bool everyoneTookLatest() const {
-    for (const auto& subscriber : subscribers_) {
-      if (subscriber->taken < version_)
-        return false;
-    }
-    return true;
-  }
-
-  // Accepts waiting sends, oldest first, for as long as every subscriber has taken the latest
-  // value. Completions are called after the lock is released.
-  void acceptPending(std::unique_lock<std::mutex>& lock) {
-    std::vector<std::pair<Completion<T>, T>> deliveries;
-    std::vector<Completion<std::monostate>> accepted;
-    while (!pending_.empty() && everyoneTookLatest()) {
-      PendingSend send = std::move(pending_.front());
-      pending_.pop_front();
-      latest_ = std::move(send.value);
-      ++version_;
-      accepted.push_back(std::move(send.accepted));
-      for (const auto& subscriber : subscribers_) {
-        if (subscriber->waiting) {
-          subscriber->taken = version_;
-          deliveries.emplace_back(std::move(*subscriber->waiting), *latest_);
-          subscriber->waiting.reset();
-        }
-      }
-    }
-    lock.unlock();
-    for (auto& [deliver, value] : deliveries)
-      deliver(std::move(value));
-    for (auto& done : accepted)
-      done(std::monostate{});
-    lock.lock();
-  }
-
-  mutable std::mutex mutex_;
-  std::vector<std::shared_ptr<Subscriber>> subscribers_;  // guarded by mutex_
-  std::deque<PendingSend> pending_;                       // guarded by mutex_
-  std::optional<T> latest_;                               // guarded by mutex_
-  uint64_t version_ = 0;                                  // guarded by mutex_
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 }  // namespace zentavo::core

@@ -3,6 +3,9 @@
 // Tasks: coroutines started on a queue with supervisor semantics, and hand-overs of blocking work
 // to another executor.
 //
+// g++ 12 destroys a prvalue argument of a coroutine call twice when the call is the operand of
+// co_await (`co_await f(T{...})`): pass coroutines named values (`co_await f(std::move(t))`).
+//
 // launch() starts a task; an exception that escapes it is logged and ends that task only, never
 // another task and never the host. runOn() runs a blocking function on another executor (the
 // worker pool) and resumes the awaiting coroutine on its own executor with the result; the
@@ -11,6 +14,7 @@
 #include <asio/any_io_executor.hpp>
 #include <asio/awaitable.hpp>
 #include <asio/co_spawn.hpp>
+#include <asio/post.hpp>
 #include <asio/use_awaitable.hpp>
 
 #include <exception>
@@ -23,26 +27,36 @@ namespace zentavo::core {
 // Logs an exception that ended a task; called on the task's executor.
 void reportTaskFailure(const std::string& task, std::exception_ptr failure);
 
-// Starts `task` (a callable that returns asio::awaitable<void>) on `executor`. The callable itself
-// is handed over, never a coroutine made from a temporary lambda, so its captures live as long as
-// the task.
-template <class Executor, class TaskFn>
-void launch(const Executor& executor, std::string name, TaskFn&& task) {
-  asio::co_spawn(executor, std::forward<TaskFn>(task),
-                 [name = std::move(name)](std::exception_ptr failure) {
-                   if (failure)
-                     reportTaskFailure(name, failure);
-                 });
+// Queues `task` (a callable that returns asio::awaitable<void>) on `executor`: it begins after
+// everything already queued there, also when launch() is called on that executor's own thread, so
+// tasks begin in the order in which they were launched. The callable itself is handed over, never
+// a coroutine made from a temporary lambda, so its captures live as long as the task.
+template <class TaskFn>
+void launch(const asio::any_io_executor& executor, std::string name, TaskFn&& task) {
+  asio::post(executor, [executor, name = std::move(name),
+                        task = std::forward<TaskFn>(task)]() mutable {
+    asio::co_spawn(executor, std::move(task), [name = std::move(name)](std::exception_ptr failure) {
+      if (failure)
+        reportTaskFailure(name, failure);
+    });
+  });
 }
+
+namespace detail {
+// The body of runOn()'s task: a coroutine function, not a lambda. g++ 12 destroys the captures of
+// a capturing coroutine lambda twice when it is handed to co_spawn with use_awaitable.
+template <class Fn>
+asio::awaitable<std::invoke_result_t<Fn&>> callIn(Fn work) {
+  co_return work();
+}
+}  // namespace detail
 
 // Runs `work()` on `executor` and resumes the calling coroutine on its own executor with the
 // result.
 template <class Fn>
-auto runOn(asio::any_io_executor executor, Fn work) -> asio::awaitable<std::invoke_result_t<Fn&>> {
-  using R = std::invoke_result_t<Fn&>;
-  co_return co_await asio::co_spawn(
-      executor, [work = std::move(work)]() mutable -> asio::awaitable<R> { co_return work(); },
-      asio::use_awaitable);
+auto runOn(const asio::any_io_executor& executor, Fn work)
+    -> asio::awaitable<std::invoke_result_t<Fn&>> {
+  co_return co_await asio::co_spawn(executor, detail::callIn(std::move(work)), asio::use_awaitable);
 }
 
 }  // namespace zentavo::core

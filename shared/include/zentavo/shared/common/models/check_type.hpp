@@ -1,0 +1,93 @@
+#pragma once
+// CheckType: the kinds of check that a detection performs and the back end asks for. Entries travel
+// by their exact names.
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "zentavo/shared/common/util/enum_names.hpp"
+
+namespace zentavo::core {
+
+enum class CheckType {
+  MOCK_LOCATION_FLAGS,
+  TRANSPORT_VPN,
+  NET_CAPABILITY_NOT_VPN,
+  NETWORK_NAME_IS_TUN,
+  NETWORK_NAME_IS_UTUN,
+  NETWORK_NAME_IS_PPP,
+  NETWORK_NAME_IS_PPTP,
+  NETWORK_NAME_IS_TAP,
+  NETWORK_NAME_IS_IPSEC,
+  NETWORK_INTERFACE_IS_OTHER,
+  ROOT_CLIENT_LIB,
+  EMULATOR_CLIENT_LIB,
+  MULTIPLE_DISPLAYS,
+  MULTIPLE_PACKAGE_NAME_INSTALLED,
+  SUSPICIOUS_PROC_MAPS,
+  INTERNAL_DIR_CONFLICTS,
+  DEV_MENU_ENABLED,
+  APP_DEBUGGABLE,
+  STORE_VALIDATION,
+  APP_SIGNATURE,
+  VPN_APPS_DETECTED,
+  MOCK_LOC_APPS_DETECTED,
+  ROOT_APPS_DETECTED,
+  JAILBREAK_SUSPICIOUS_APPS_PATH,
+  JAILBREAK_SUSPICIOUS_SYSTEM_PATHS,
+  JAILBREAK_DYLD_SUSPICIOUS_LIBRARIES,
+  JAILBREAK_FRIDA_DETECTION,
+  JAILBREAK_URI_SCHEMES_DETECTION,
+  JAILBREAK_SANDBOX,
+  MIRRORING_APPS_DETECTED,
+  EMULATOR_APPS_DETECTED,
+  CLONED_APPS_DETECTED,
+  OTHER,
+};
+
+template <>
+struct EnumNames<CheckType> {
+  static constexpr std::array<std::string_view, 33> names{
+      "MOCK_LOCATION_FLAGS",
+      "TRANSPORT_VPN",
+      "NET_CAPABILITY_NOT_VPN",
+      "NETWORK_NAME_IS_TUN",
+      "NETWORK_NAME_IS_UTUN",
+      "NETWORK_NAME_IS_PPP",
+      "NETWORK_NAME_IS_PPTP",
+      "NETWORK_NAME_IS_TAP",
+      "NETWORK_NAME_IS_IPSEC",
+      "NETWORK_INTERFACE_IS_OTHER",
+      "ROOT_CLIENT_LIB",
+      "EMULATOR_CLIENT_LIB",
+      "MULTIPLE_DISPLAYS",
+      "MULTIPLE_PACKAGE_NAME_INSTALLED",
+      "SUSPICIOUS_PROC_MAPS",
+      "INTERNAL_DIR_CONFLICTS",
+      "DEV_MENU_ENABLED",
+      "APP_DEBUGGABLE",
+      "STORE_VALIDATION",
+      "APP_SIGNATURE",
+      "VPN_APPS_DETECTED",
+      "MOCK_LOC_APPS_DETECTED",
+      "ROOT_APPS_DETECTED",
+      "JAILBREAK_SUSPICIOUS_APPS_PATH",
+      "JAILBREAK_SUSPICIOUS_SYSTEM_PATHS",
+      "JAILBREAK_DYLD_SUSPICIOUS_LIBRARIES",
+      "JAILBREAK_FRIDA_DETECTION",
+      "JAILBREAK_URI_SCHEMES_DETECTION",
+      "JAILBREAK_SANDBOX",
+      "MIRRORING_APPS_DETECTED",
+      "EMULATOR_APPS_DETECTED",
+      "CLONED_APPS_DETECTED",
+      "OTHER",
+  };
+};
+static_assert(EnumNames<CheckType>::names.size() == static_cast<std::size_t>(CheckType::OTHER) + 1);
+
+inline std::string_view toString(CheckType value) {
+  return enumName(value);
+}
+
+}  // namespace zentavo::core

@@ -1,0 +1,101 @@
+#pragma once
+
+// BaseDovraSdkManager: the orchestrator of the core, one per start of the SDK. It registers the
+// device once, hands the back end's checks to the platform's registration callback, runs passes
+// over its detection operations at start, on request and periodically while in the foreground,
+// sends each pass's results and delivers the verdict, or a public failure, to its single observer.
+//
+// Ownership: always held by a std::shared_ptr; every task it starts holds it too, so once
+// initialised it lives for the process. Threads: construct it, set the provider and call
+// initialize() on any one thread; everything else (its channel subscriptions, the registration
+// task, passes, the periodic loop, detectAll(), operations(), observer calls) runs on the main
+// queue, where all of its state lives, so no lock guards it.
+
+#include "zentavo/shared/common/logging/logging_switch.hpp"
+#include "zentavo/shared/common/models/check_with_configurations.hpp"
+#include "zentavo/shared/common/models/triggered_by.hpp"
+#include "zentavo/shared/common/runtime/dispatchers.hpp"
+#include "zentavo/shared/common/util/set_once.hpp"
+#include "zentavo/shared/core/dovra_sdk.hpp"
+#include "zentavo/shared/core/fraudulent_check_observer.hpp"
+#include "zentavo/shared/detections/check_operation.hpp"
+#include "zentavo/shared/di/base_service_provider.hpp"
+
+#include <asio/awaitable.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zentavo::core {
+
+class BaseDovraSdkManager : public std::enable_shared_from_this<BaseDovraSdkManager> {
+ public:
+  using Operations = std::vector<std::shared_ptr<CheckOperation>>;
+  using RegistrationCallback = std::function<void(const std::vector<CheckWithConfigurations>&)>;
+
+  static constexpr int64_t kDefaultPeriodMillis = 900000;
+  static constexpr const char* kPeriodKey = "periodic_interval";
+  static constexpr int64_t kPeriodicGapSlackMillis = 1000;
+  // The longest single wait of the periodic loop; a longer period waits this long per tick, and the
+  // gap test still uses the period itself.
+  static constexpr std::chrono::milliseconds kLongestWait = std::chrono::hours(24 * 365);
+
+  explicit BaseDovraSdkManager(Dispatchers dispatchers);
+  virtual ~BaseDovraSdkManager() = default;
+  BaseDovraSdkManager(const BaseDovraSdkManager&) = delete;
+  BaseDovraSdkManager& operator=(const BaseDovraSdkManager&) = delete;
+
+  const std::shared_ptr<BaseServiceProvider>& sharedProvider() const {
+    return sharedProvider_.get();
+  }
+  void setSharedProvider(std::shared_ptr<BaseServiceProvider> provider) {
+    sharedProvider_.set(std::move(provider));
+  }
+
+  // The live list of operations; the registration callback appends to it (main queue only).
+  Operations& operations() { return operations_; }
+  // The task context: every task of the manager runs on dispatchers().main().
+  virtual const Dispatchers& dispatchers() const { return dispatchers_; }
+
+  // Subscribes to the facade's four channels, reads the device to register and starts the
+  // registration task; returns at once.
+  void initialize(DovraSdk& dovraSdk, RegistrationCallback onRegister);
+
+  // Starts a pass with `triggeredBy`, or reports why none runs. Main queue only.
+  void detectAll(TriggeredBy triggeredBy);
+
+  bool hasObservers() const { return observer_ != nullptr; }
+
+  // Reads the period of the periodic loop from the first check's application configuration.
+  static int64_t choosePeriod(const std::vector<CheckWithConfigurations>& checks);
+
+ private:
+  void setCollectors();
+  void logging(bool enable);
+  void setNewUserId(std::string id);
+  void reportNotInitialized();
+
+  asio::awaitable<void> requestIDWorker(RegisterHardwareParameters params,
+                                        RegistrationCallback callback);
+  asio::awaitable<void> scheduleRepeatedly(int64_t intervalMillis);
+  void periodicTick(int64_t intervalMillis);
+  asio::awaitable<void> pass(TriggeredBy triggeredBy);
+  asio::awaitable<std::vector<CheckResult>> invokeAll(Operations operations,
+                                                      TriggeredBy triggeredBy);
+
+  SetOnce<std::shared_ptr<BaseServiceProvider>> sharedProvider_{"sharedProvider"};
+  Operations operations_;
+  Dispatchers dispatchers_;
+  SetOnce<DovraSdk*> dovraSdk_{"dovraSdk"};
+  int64_t lastDetectMillis_ = -1;
+  std::shared_ptr<FraudulentCheckObserver> observer_;
+  LoggingSwitch loggingSwitch_;
+  bool initFailed_ = false;
+};
+
+}  // namespace zentavo::core

@@ -1,0 +1,31 @@
+#pragma once
+// StoreValidationOperation: the STORE_VALIDATION check; runs once: later passes get its first
+// result. Abstract: a platform subclass implements detect(), which may run on two worker threads at
+// once. The configurations (empty until set) are replaced on the main queue before the first pass
+// and only read afterwards.
+
+#include <string_view>
+#include <utility>
+
+#include "zentavo/shared/detections/check_operation.hpp"
+
+namespace zentavo::core {
+
+class StoreValidationOperation : public CheckOperation {
+ public:
+  // The configuration key of the accepted stores.
+  static constexpr std::string_view CONFIGURATION_KEY = "stores";
+
+  CheckType type() const override { return CheckType::STORE_VALIDATION; }
+  const Configurations& configurations() const override { return configurations_; }
+
+  // Replaces the configuration map as a whole; the cached result is left as it is.
+  virtual void setConfigurations(Configurations configurations) {
+    configurations_ = std::move(configurations);
+  }
+
+ private:
+  Configurations configurations_;
+};
+
+}  // namespace zentavo::core

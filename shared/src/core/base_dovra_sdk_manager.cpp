@@ -1,0 +1,243 @@
+#include "zentavo/shared/core/base_dovra_sdk_manager.hpp"
+
+#include "zentavo/shared/common/logging/log.hpp"
+#include "zentavo/shared/common/runtime/completion.hpp"
+#include "zentavo/shared/common/runtime/tasks.hpp"
+#include "zentavo/shared/common/util/enum_names.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace zentavo::core {
+namespace {
+
+// A signed 64-bit decimal integer: an optional "+" or "-", then decimal digits, nothing else.
+std::optional<int64_t> parseSignedDecimal(const std::string& text) {
+  std::string_view digits = text;
+  bool negative = false;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+    negative = digits.front() == '-';
+    digits.remove_prefix(1);
+  }
+  if (digits.empty() || digits.front() == '+' || digits.front() == '-')
+    return std::nullopt;
+  // Parse with the sign attached so that the most negative value stays in range.
+  std::string signedDigits = (negative ? "-" : "") + std::string(digits);
+  int64_t value = 0;
+  const char* end = signedDigits.data() + signedDigits.size();
+  auto [ptr, ec] = std::from_chars(signedDigits.data(), end, value);
+  if (ec != std::errc() || ptr != end)
+    return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+BaseDovraSdkManager::BaseDovraSdkManager(Dispatchers dispatchers)
+    : dispatchers_(std::move(dispatchers)),
+      loggingSwitch_([this] { return sharedProvider()->logger(); }) {}
+
+void BaseDovraSdkManager::initialize(DovraSdk& dovraSdk, RegistrationCallback onRegister) {
+  Log::debug("Dovra SDK init");
+  dovraSdk_.set(&dovraSdk);
+  setCollectors();
+  RegisterHardwareParameters params{sharedProvider()->deviceInfoProvider()->device()};
+  launch(dispatchers_.main(), "registration",
+         [self = shared_from_this(), params = std::move(params),
+          onRegister = std::move(onRegister)]() -> asio::awaitable<void> {
+           co_await self->requestIDWorker(params, onRegister);
+         });
+}
+
+void BaseDovraSdkManager::setCollectors() {
+  DovraSdk& facade = *dovraSdk_.get();
+  auto self = shared_from_this();
+  launch(dispatchers_.main(), "logging subscription", [self, &facade]() -> asio::awaitable<void> {
+    auto subscription = facade.loggingChannel().subscribe();
+    for (;;)
+      self->logging(co_await subscription.receive());
+  });
+  launch(dispatchers_.main(), "subscription subscription",
+         [self, &facade]() -> asio::awaitable<void> {
+           auto subscription = facade.subscriptionChannel().subscribe();
+           for (;;)
+             self->observer_ = co_await subscription.receive();
+         });
+  launch(dispatchers_.main(), "check subscription", [self, &facade]() -> asio::awaitable<void> {
+    auto subscription = facade.checkChannel().subscribe();
+    for (;;) {
+      self->observer_ = co_await subscription.receive();
+      self->detectAll(TriggeredBy::USER);
+    }
+  });
+  launch(dispatchers_.main(), "user id subscription", [self, &facade]() -> asio::awaitable<void> {
+    auto subscription = facade.userIdChannel().subscribe();
+    for (;;)
+      self->setNewUserId(co_await subscription.receive());
+  });
+}
+
+void BaseDovraSdkManager::logging(bool enable) {
+  loggingSwitch_.apply(enable);
+}
+
+void BaseDovraSdkManager::setNewUserId(std::string id) {
+  launch(dispatchers_.main(), "set user id",
+         [self = shared_from_this(), id = std::move(id)]() -> asio::awaitable<void> {
+           SetUserIdParams params{id};
+           auto ignored =
+               co_await self->sharedProvider()->setUserIdUseCase()->invoke(std::move(params));
+           (void)ignored;
+         });
+}
+
+asio::awaitable<void> BaseDovraSdkManager::requestIDWorker(RegisterHardwareParameters params,
+                                                           RegistrationCallback callback) {
+  auto registered = co_await sharedProvider()->registerHardwareUseCase()->invoke(std::move(params));
+  if (!registered.has_value()) {
+    initFailed_ = true;
+    // A host that asked for a check before the registration ended would otherwise never hear.
+    if (observer_)
+      reportNotInitialized();
+    co_return;
+  }
+  const auto& checks = *registered;
+  Log::info("Received [" + std::to_string(checks.size()) + "] from server!");
+  callback(checks);
+  const int64_t period = choosePeriod(checks);
+  Log::debug("Using periodic interval of " + std::to_string(period) + " ms for checks");
+  launch(dispatchers_.main(), "periodic loop",
+         [self = shared_from_this(), period]() -> asio::awaitable<void> {
+           co_await self->scheduleRepeatedly(period);
+         });
+}
+
+int64_t BaseDovraSdkManager::choosePeriod(const std::vector<CheckWithConfigurations>& checks) {
+  if (checks.empty())
+    return kDefaultPeriodMillis;
+  const auto& appConfigurations = checks.front().appConfigurations();
+  auto entry = appConfigurations.find(kPeriodKey);
+  if (entry == appConfigurations.end())
+    return kDefaultPeriodMillis;
+  auto parsed = parseSignedDecimal(entry->second);
+  if (!parsed)
+    return kDefaultPeriodMillis;
+  if (*parsed <= 0) {
+    // A period of zero or less would never let the loop wait.
+    Log::warning("Periodic interval of " + std::to_string(*parsed) + " ms is not positive, using " +
+                 std::to_string(kDefaultPeriodMillis) + " ms");
+    return kDefaultPeriodMillis;
+  }
+  return *parsed;
+}
+
+asio::awaitable<void> BaseDovraSdkManager::scheduleRepeatedly(int64_t intervalMillis) {
+  const auto wait = std::min(std::chrono::milliseconds(intervalMillis), kLongestWait);
+  for (;;) {
+    co_await dispatchers_.clock().sleepFor(wait);
+    if (sharedProvider()->foregroundObserver()->inForeground())
+      periodicTick(intervalMillis);
+  }
+}
+
+void BaseDovraSdkManager::periodicTick(int64_t intervalMillis) {
+  const int64_t now = dispatchers_.clock().wallMillis();
+  if (now - lastDetectMillis_ >= intervalMillis - kPeriodicGapSlackMillis) {
+    detectAll(TriggeredBy::PERIODIC);
+  }
+}
+
+void BaseDovraSdkManager::reportNotInitialized() {
+  launch(dispatchers_.main(), "not initialized report",
+         [self = shared_from_this()]() -> asio::awaitable<void> {
+           if (self->observer_)
+             self->observer_->onError(Failure::NotInitialized());
+           co_return;
+         });
+}
+
+void BaseDovraSdkManager::detectAll(TriggeredBy triggeredBy) {
+  if (initFailed_) {
+    Log::error("SDK is not initialized! Need to restart the application");
+    reportNotInitialized();
+    return;
+  }
+  Log::debug("Total available checks: [" + std::to_string(operations_.size()) + "]");
+  Log::info("Detect-all triggered by [" + std::string(toString(triggeredBy)) + "]");
+  if (operations_.empty()) {
+    Log::warning(
+        "No available checks! Either SDK is not initialized yet or server's check list is empty");
+    return;
+  }
+  launch(dispatchers_.main(), "pass",
+         [self = shared_from_this(), triggeredBy]() -> asio::awaitable<void> {
+           co_await self->pass(triggeredBy);
+         });
+}
+
+asio::awaitable<void> BaseDovraSdkManager::pass(TriggeredBy triggeredBy) {
+  Log::debug(std::string("Action Interface - Observer: ") + (observer_ ? "true" : "false"));
+  Clock& clock = dispatchers_.clock();
+  const auto mark = clock.monotonicNow();
+  lastDetectMillis_ = clock.wallMillis();
+
+  std::vector<CheckResult> results = co_await invokeAll(operations_, triggeredBy);
+  Log::info("Checks invoked: [" + std::to_string(results.size()) + "]");
+  const bool isForeground = sharedProvider()->foregroundObserver()->inForeground();
+
+  SendChecksForActionParameters params{std::move(results), isForeground};
+  auto sent = co_await sharedProvider()->sendChecksForActionUseCase()->invoke(std::move(params));
+  if (sent.has_value()) {
+    const auto& [action, ticket] = *sent;
+    Log::info("Action received [" + std::string(toString(action)) + "]");
+    if (observer_)
+      observer_->onSuccess(action, ticket);
+  } else {
+    Log::warning("Error: [" + sent.error().toString() + "]");
+    if (observer_)
+      observer_->onError(sent.error().toPublicFailure());
+  }
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::milliseconds>(clock.monotonicNow() - mark);
+  Log::debug("Detect-all finished (" + std::to_string(elapsed.count()) + "ms)");
+}
+
+asio::awaitable<std::vector<CheckResult>> BaseDovraSdkManager::invokeAll(Operations operations,
+                                                                         TriggeredBy triggeredBy) {
+  // Every operation runs as a child task of its own, all started before the pass waits; the
+  // results keep the order of the operations.
+  std::vector<std::optional<CheckResult>> slots(operations.size());
+  size_t remaining = operations.size();
+  co_await awaitCompletion<std::monostate>(
+      dispatchers_.main(), [&](Completion<std::monostate> allDone) {
+        for (size_t i = 0; i < operations.size(); ++i) {
+          auto operation = operations[i];
+          launch(dispatchers_.main(), "detection",
+                 [&slots, &remaining, allDone, i, operation, triggeredBy,
+                  self = shared_from_this()]() -> asio::awaitable<void> {
+                   std::optional<CheckResult> result;
+                   try {
+                     result = co_await operation->invoke(triggeredBy, self->dispatchers_);
+                   } catch (const std::exception& e) {
+                     // invoke() itself never fails; should it, the pass still gets a result.
+                     result = CheckResult(false, operation->type(), std::string(e.what()), 0,
+                                          triggeredBy);
+                   }
+                   slots[i] = std::move(result);
+                   if (--remaining == 0)
+                     allDone(std::monostate{});
+                 });
+        }
+      });
+  std::vector<CheckResult> results;
+  results.reserve(slots.size());
+  for (auto& slot : slots)
+    results.push_back(std::move(*slot));
+  co_return results;
+}
+
+}  // namespace zentavo::core
