@@ -6,9 +6,9 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -64,15 +64,30 @@ std::map<std::string, std::string> parseForm(std::string_view body) {
   return form;
 }
 
+// ".../device/<package>/<version>/register" or ".../check" (package and version may be empty).
 Route routeOf(const std::string& target) {
-  static const std::regex call(R"(^.*/device/[^/]*/[^/]*/(register|check)$)");
-  std::string path = target.substr(0, target.find('?'));
-  std::smatch match;
-  if (std::regex_match(path, match, call))
-    return match[1] == "register" ? Route::Register : Route::Check;
+  std::string_view path(target);
+  path = path.substr(0, path.find('?'));
   if (path == kTokenPath)
     return Route::Token;
-  return Route::Other;
+  auto cutLast = [](std::string_view& text) {
+    size_t slash = text.rfind('/');
+    if (slash == std::string_view::npos)
+      return false;
+    text = text.substr(0, slash);
+    return true;
+  };
+  size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos)
+    return Route::Other;
+  std::string_view endpoint = path.substr(slash + 1);
+  std::string_view rest = path.substr(0, slash);
+  if ((endpoint != "register" && endpoint != "check") || !cutLast(rest) || !cutLast(rest))
+    return Route::Other;
+  constexpr std::string_view kDevice = "/device";
+  if (rest.size() < kDevice.size() || rest.substr(rest.size() - kDevice.size()) != kDevice)
+    return Route::Other;
+  return endpoint == "register" ? Route::Register : Route::Check;
 }
 
 const char* routeName(Route route) {

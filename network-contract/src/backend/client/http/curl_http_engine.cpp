@@ -159,8 +159,11 @@ HttpResponse CurlHttpEngine::execute(const HttpRequest& request) {
     // libcurl drops a header written "Name:"; "Name;" sends it with an empty value.
     headers.append(value.empty() ? name + ";" : name + ": " + value);
   }
-  // No "Expect: 100-continue" round trip before the body.
+  // No "Expect: 100-continue" round trip before the body, and no header of libcurl's own
+  // choosing: the request carries the headers it was given.
   headers.append("Expect:");
+  if (headerValues(request.headers, "Accept").empty())
+    headers.append("Accept:");
 
   struct Borrowed {
     CurlHttpEngine* engine;

@@ -45,6 +45,7 @@ TEST(CurlHttpEngineTest, SendsMethodHeadersInOrderAndBody) {
   EXPECT_LT(at("Content-Type"), at("x-api-key"));
   EXPECT_LT(at("x-api-key"), at("X-Empty"));
   EXPECT_EQ(at("Expect"), names.end());
+  EXPECT_EQ(at("Accept"), names.end());
 }
 
 struct AnswerCase {
