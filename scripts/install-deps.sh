@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   clang-14 libclang-rt-14-dev clang-format
-  libasio-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libssl-dev uuid-dev
+  libasio-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libssl-dev uuid-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libcli11-dev
   valgrind sqlite3
 )

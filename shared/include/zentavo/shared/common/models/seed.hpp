@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "zentavo/shared/common/interfaces/empty_capable.hpp"
 
@@ -28,6 +29,10 @@ class Seed : public EmptyCapable {
   bool isInExternalStorage() const { return isInExternalStorage_; }
   bool isInInternalStorage() const { return isInInternalStorage_; }
 
+  // The content as a lower-case hexadecimal BLAKE2b-512 digest, prefixed with "internal_" when the
+  // seed was found in internal storage only. Computed anew at every call.
+  std::string hashContent() const;
+
   bool isEmpty() const override;
   Seed copy(const Changes& changes) const;
   std::string toString() const;
@@ -35,6 +40,9 @@ class Seed : public EmptyCapable {
   bool operator==(const Seed&) const = default;
 
  private:
+  // BLAKE2b-512 (64-byte output, no key) of the text's bytes as 128 lower-case hex digits.
+  static std::string calculateHashString(std::string_view text);
+
   std::string content_;
   bool isInExternalStorage_;
   bool isInInternalStorage_;

@@ -1,0 +1,54 @@
+#include <openssl/evp.h>
+
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "zentavo/shared/common/models/seed.hpp"
+
+namespace zentavo::core {
+namespace {
+
+constexpr std::string_view kInternalPrefix = "internal_";
+
+struct MdFree {
+  void operator()(EVP_MD* md) const { EVP_MD_free(md); }
+};
+
+// Fetched once per process; an EVP_MD may be shared by any number of threads.
+const EVP_MD* blake2b512() {
+  static const std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, "BLAKE2B-512", nullptr));
+  return md.get();
+}
+
+}  // namespace
+
+std::string Seed::calculateHashString(std::string_view text) {
+  const EVP_MD* md = blake2b512();
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  if (md == nullptr ||
+      EVP_Digest(text.data(), text.size(), digest.data(), &length, md, nullptr) != 1 ||
+      length != 64)
+    throw std::runtime_error("BLAKE2B-512 digest is unavailable");
+
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(2 * length);
+  for (unsigned int i = 0; i < length; ++i) {
+    hex.push_back(kHex[digest[i] >> 4]);
+    hex.push_back(kHex[digest[i] & 0x0f]);
+  }
+  return hex;
+}
+
+std::string Seed::hashContent() const {
+  std::string digest = calculateHashString(content_);
+  if (isInInternalStorage_ && !isInExternalStorage_)
+    return std::string(kInternalPrefix) + digest;
+  return digest;
+}
+
+}  // namespace zentavo::core
