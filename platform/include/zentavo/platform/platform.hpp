@@ -1,0 +1,35 @@
+#pragma once
+
+// Platform: the one place that hands out the operating system's stand-ins for the phone's
+// frameworks. systemPlatform() is the real one, made once per process and never destroyed;
+// tests install a fake set with setCurrentPlatformForTesting() before the code under test runs,
+// and currentPlatform() returns whichever is in force. Every member is safe to call from any
+// thread; the objects it returns say for themselves which threads may use them.
+
+#include "zentavo/platform/bundle.hpp"
+#include "zentavo/platform/file_manager.hpp"
+
+#include <memory>
+
+namespace zentavo::platform {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The process's main bundle.
+  virtual std::shared_ptr<Bundle> mainBundle() = 0;
+  virtual std::shared_ptr<FileManager> fileManager() = 0;
+};
+
+// The operating system's platform.
+Platform& systemPlatform();
+
+// The platform in force: the one set for testing, else the system's.
+Platform& currentPlatform();
+
+// Makes platform the one in force (nullptr restores the system's). The caller keeps it alive
+// until it is replaced; set it before any thread of the code under test starts.
+void setCurrentPlatformForTesting(Platform* platform);
+
+}  // namespace zentavo::platform

@@ -1,0 +1,42 @@
+#pragma once
+
+// FakePlatform: a platform made of fakes that the test controls. ScopedFakePlatform makes one the
+// platform in force for the life of the object (make it before the code under test starts its
+// threads, and let it go after they have stopped).
+
+#include "zentavo/platform/platform.hpp"
+#include "zentavo/platform/testing/fake_bundle.hpp"
+#include "zentavo/platform/testing/fake_file_manager.hpp"
+
+#include <memory>
+
+namespace zentavo::platform::testing {
+
+class FakePlatform : public Platform {
+ public:
+  std::shared_ptr<Bundle> mainBundle() override { return bundle_; }
+  std::shared_ptr<FileManager> fileManager() override { return fileManager_; }
+
+  FakeBundle& fakeBundle() { return *bundle_; }
+  FakeFileManager& fakeFileManager() { return *fileManager_; }
+
+ private:
+  std::shared_ptr<FakeBundle> bundle_ = std::make_shared<FakeBundle>();
+  std::shared_ptr<FakeFileManager> fileManager_ = std::make_shared<FakeFileManager>();
+};
+
+class ScopedFakePlatform {
+ public:
+  ScopedFakePlatform() { setCurrentPlatformForTesting(&platform_); }
+  ~ScopedFakePlatform() { setCurrentPlatformForTesting(nullptr); }
+  ScopedFakePlatform(const ScopedFakePlatform&) = delete;
+  ScopedFakePlatform& operator=(const ScopedFakePlatform&) = delete;
+
+  FakePlatform& platform() { return platform_; }
+  FakePlatform* operator->() { return &platform_; }
+
+ private:
+  FakePlatform platform_;
+};
+
+}  // namespace zentavo::platform::testing
