@@ -1,3 +1,4 @@
+#include "device_identity_linux.hpp"
 #include "file_manager_linux.hpp"
 #include "zentavo/platform/platform.hpp"
 
@@ -8,14 +9,17 @@ class LinuxPlatform final : public Platform {
  public:
   LinuxPlatform()
       : bundle_(platform::mainBundle()),
-        fileManager_(std::make_shared<detail::LinuxFileManager>(bundle_)) {}
+        fileManager_(std::make_shared<detail::LinuxFileManager>(bundle_)),
+        deviceIdentity_(std::make_shared<detail::LinuxDeviceIdentity>(bundle_)) {}
 
   std::shared_ptr<Bundle> mainBundle() override { return bundle_; }
   std::shared_ptr<FileManager> fileManager() override { return fileManager_; }
+  std::shared_ptr<DeviceIdentity> deviceIdentity() override { return deviceIdentity_; }
 
  private:
   const std::shared_ptr<Bundle> bundle_;
   const std::shared_ptr<FileManager> fileManager_;
+  const std::shared_ptr<DeviceIdentity> deviceIdentity_;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 // thread; the objects it returns say for themselves which threads may use them.
 
 #include "zentavo/platform/bundle.hpp"
+#include "zentavo/platform/device_identity.hpp"
 #include "zentavo/platform/file_manager.hpp"
 
 #include <memory>
@@ -20,6 +21,7 @@ class Platform {
   // The process's main bundle.
   virtual std::shared_ptr<Bundle> mainBundle() = 0;
   virtual std::shared_ptr<FileManager> fileManager() = 0;
+  virtual std::shared_ptr<DeviceIdentity> deviceIdentity() = 0;
 };
 
 // The operating system's platform.

@@ -6,6 +6,7 @@
 
 #include "zentavo/platform/platform.hpp"
 #include "zentavo/platform/testing/fake_bundle.hpp"
+#include "zentavo/platform/testing/fake_device_identity.hpp"
 #include "zentavo/platform/testing/fake_file_manager.hpp"
 
 #include <memory>
@@ -16,13 +17,16 @@ class FakePlatform : public Platform {
  public:
   std::shared_ptr<Bundle> mainBundle() override { return bundle_; }
   std::shared_ptr<FileManager> fileManager() override { return fileManager_; }
+  std::shared_ptr<DeviceIdentity> deviceIdentity() override { return deviceIdentity_; }
 
   FakeBundle& fakeBundle() { return *bundle_; }
   FakeFileManager& fakeFileManager() { return *fileManager_; }
+  FakeDeviceIdentity& fakeDeviceIdentity() { return *deviceIdentity_; }
 
  private:
   std::shared_ptr<FakeBundle> bundle_ = std::make_shared<FakeBundle>();
   std::shared_ptr<FakeFileManager> fileManager_ = std::make_shared<FakeFileManager>();
+  std::shared_ptr<FakeDeviceIdentity> deviceIdentity_ = std::make_shared<FakeDeviceIdentity>();
 };
 
 class ScopedFakePlatform {
