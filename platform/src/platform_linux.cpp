@@ -1,5 +1,6 @@
 #include "device_identity_linux.hpp"
 #include "file_manager_linux.hpp"
+#include "keychain_linux.hpp"
 #include "zentavo/platform/platform.hpp"
 
 namespace zentavo::platform {
@@ -10,16 +11,26 @@ class LinuxPlatform final : public Platform {
   LinuxPlatform()
       : bundle_(platform::mainBundle()),
         fileManager_(std::make_shared<detail::LinuxFileManager>(bundle_)),
-        deviceIdentity_(std::make_shared<detail::LinuxDeviceIdentity>(bundle_)) {}
+        deviceIdentity_(std::make_shared<detail::LinuxDeviceIdentity>(bundle_)),
+        keychain_(std::make_shared<detail::FileKeychain>(
+            [files = fileManager_]() -> std::optional<std::filesystem::path> {
+              auto folder = files->applicationSupportDirectory();
+              if (!folder) {
+                return std::nullopt;
+              }
+              return *folder / "keychain";
+            })) {}
 
   std::shared_ptr<Bundle> mainBundle() override { return bundle_; }
   std::shared_ptr<FileManager> fileManager() override { return fileManager_; }
   std::shared_ptr<DeviceIdentity> deviceIdentity() override { return deviceIdentity_; }
+  std::shared_ptr<Keychain> keychain() override { return keychain_; }
 
  private:
   const std::shared_ptr<Bundle> bundle_;
   const std::shared_ptr<FileManager> fileManager_;
   const std::shared_ptr<DeviceIdentity> deviceIdentity_;
+  const std::shared_ptr<Keychain> keychain_;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "zentavo/platform/bundle.hpp"
 #include "zentavo/platform/device_identity.hpp"
 #include "zentavo/platform/file_manager.hpp"
+#include "zentavo/platform/keychain.hpp"
 
 #include <memory>
 
@@ -22,6 +23,8 @@ class Platform {
   virtual std::shared_ptr<Bundle> mainBundle() = 0;
   virtual std::shared_ptr<FileManager> fileManager() = 0;
   virtual std::shared_ptr<DeviceIdentity> deviceIdentity() = 0;
+  // The keychain, kept in the application's data folder.
+  virtual std::shared_ptr<Keychain> keychain() = 0;
 };
 
 // The operating system's platform.
