@@ -10,6 +10,8 @@
 #include "zentavo/platform/device_identity.hpp"
 #include "zentavo/platform/file_manager.hpp"
 #include "zentavo/platform/keychain.hpp"
+#include "zentavo/platform/path_monitor.hpp"
+#include "zentavo/platform/reachability.hpp"
 
 #include <memory>
 
@@ -25,6 +27,11 @@ class Platform {
   virtual std::shared_ptr<DeviceIdentity> deviceIdentity() = 0;
   // The keychain, kept in the application's data folder.
   virtual std::shared_ptr<Keychain> keychain() = 0;
+  // A new reachability monitor; with debugOutput it writes a line of its own to the console at
+  // every answer, whatever the SDK's logging says.
+  virtual std::unique_ptr<Reachability> makeReachability(bool debugOutput) = 0;
+  // A new network path monitor, not yet started.
+  virtual std::unique_ptr<PathMonitor> makePathMonitor() = 0;
 };
 
 // The operating system's platform.
