@@ -3,10 +3,10 @@
 #include "zentavo/platform/testing/fake_device_identity.hpp"
 #include "zentavo/platform/testing/temporary_directory.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 
 namespace zentavo::platform {
 namespace {
@@ -54,9 +54,8 @@ constexpr char kMachineId[] = "3d1219c7c4c5404aaa1f6d2a48adfda4\n";
 TEST(IdentifierForVendor, IsAnUpperCaseUuidStablePerVendorAndMachine) {
   const auto shop = detail::identifierForVendor(kMachineId, "com.acme");
   ASSERT_TRUE(shop.has_value());
-  EXPECT_TRUE(std::regex_match(
-      *shop, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
-      << *shop;
+  EXPECT_THAT(*shop, ::testing::MatchesRegex(
+                         "[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}"));
 
   EXPECT_EQ(detail::identifierForVendor("3D1219C7C4C5404AAA1F6D2A48ADFDA4", "com.acme"), shop);
   EXPECT_NE(detail::identifierForVendor(kMachineId, "com.other"), shop);
@@ -93,7 +92,7 @@ TEST(LinuxDeviceIdentityTest, ReadsTheKernelReleaseAndTheMachineIdFile) {
 
 TEST(LinuxDeviceIdentityTest, RealKernelReleaseGivesANumber) {
   LinuxDeviceIdentity identity(std::make_shared<FakeBundle>());
-  EXPECT_TRUE(std::regex_match(identity.systemVersion(), std::regex("[0-9]+(\\.[0-9]+){0,2}")));
+  EXPECT_THAT(identity.systemVersion(), ::testing::MatchesRegex("[0-9]+(\\.[0-9]+){0,2}"));
 }
 
 TEST(FakeDeviceIdentityTest, ServesWhatTheTestSets) {
