@@ -1,0 +1,50 @@
+#pragma once
+
+// Keychain: the device's store of generic-password items, each found by its service and account
+// and holding a few bytes of data. Implementations are safe to call from any thread; calls are
+// synchronous and may block on the disk, so callers keep them off the main queue. An item's data
+// never appears in a status, a log line or an error text.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zentavo::platform {
+
+// The outcome of a keychain call, with the phone's status numbers.
+enum class KeychainStatus : int {
+  success = 0,
+  itemNotFound = -25300,
+  duplicateItem = -25299,
+  ioFailure = -36,
+  invalidParameter = -50,
+};
+
+// "success", "itemNotFound", ...
+std::string_view toString(KeychainStatus status);
+
+class Keychain {
+ public:
+  virtual ~Keychain() = default;
+
+  // Adds an item; duplicateItem when one with this service and account exists already (it is left
+  // unchanged).
+  virtual KeychainStatus add(std::string_view service, std::string_view account,
+                             std::string_view data) = 0;
+
+  // Copies the data of the item into data; itemNotFound when there is none (data is then left
+  // unchanged).
+  virtual KeychainStatus copyMatching(std::string_view service, std::string_view account,
+                                      std::string& data) = 0;
+
+  // Replaces the data of an existing item; itemNotFound when there is none.
+  virtual KeychainStatus update(std::string_view service, std::string_view account,
+                                std::string_view data) = 0;
+
+  // Deletes the item of this service and account or, without an account, every item of the
+  // service; itemNotFound when nothing matched.
+  virtual KeychainStatus deleteItems(std::string_view service,
+                                     std::optional<std::string_view> account) = 0;
+};
+
+}  // namespace zentavo::platform

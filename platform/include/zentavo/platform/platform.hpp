@@ -1,0 +1,47 @@
+#pragma once
+
+// Platform: the one place that hands out the operating system's stand-ins for the phone's
+// frameworks. systemPlatform() is the real one, made once per process and never destroyed;
+// tests install a fake set with setCurrentPlatformForTesting() before the code under test runs,
+// and currentPlatform() returns whichever is in force. Every member is safe to call from any
+// thread; the objects it returns say for themselves which threads may use them.
+
+#include "zentavo/platform/bundle.hpp"
+#include "zentavo/platform/device_identity.hpp"
+#include "zentavo/platform/file_manager.hpp"
+#include "zentavo/platform/keychain.hpp"
+#include "zentavo/platform/path_monitor.hpp"
+#include "zentavo/platform/reachability.hpp"
+
+#include <memory>
+
+namespace zentavo::platform {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The process's main bundle.
+  virtual std::shared_ptr<Bundle> mainBundle() = 0;
+  virtual std::shared_ptr<FileManager> fileManager() = 0;
+  virtual std::shared_ptr<DeviceIdentity> deviceIdentity() = 0;
+  // The keychain, kept in the application's data folder.
+  virtual std::shared_ptr<Keychain> keychain() = 0;
+  // A new reachability monitor; with debugOutput it writes a line of its own to the console at
+  // every answer, whatever the SDK's logging says.
+  virtual std::unique_ptr<Reachability> makeReachability(bool debugOutput) = 0;
+  // A new network path monitor, not yet started.
+  virtual std::unique_ptr<PathMonitor> makePathMonitor() = 0;
+};
+
+// The operating system's platform.
+Platform& systemPlatform();
+
+// The platform in force: the one set for testing, else the system's.
+Platform& currentPlatform();
+
+// Makes platform the one in force (nullptr restores the system's). The caller keeps it alive
+// until it is replaced; set it before any thread of the code under test starts.
+void setCurrentPlatformForTesting(Platform* platform);
+
+}  // namespace zentavo::platform

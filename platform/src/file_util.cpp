@@ -1,0 +1,205 @@
+#include "file_util.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+namespace zentavo::platform::detail {
+namespace {
+
+std::error_code lastError() {
+  return {errno, std::generic_category()};
+}
+
+mode_t toMode(std::filesystem::perms permissions) {
+  return static_cast<mode_t>(permissions & std::filesystem::perms::mask);
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports a failed close (which may mean lost data).
+  std::error_code close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? std::error_code{} : lastError();
+  }
+
+ private:
+  int fd_;
+};
+
+std::error_code writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return lastError();
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return {};
+}
+
+// Flushes a folder's entries, so that a rename in it survives a crash. Best effort: some file
+// systems refuse fsync on folders.
+void syncDirectory(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+std::error_code writeTemporary(const std::filesystem::path& temporary, std::string_view bytes,
+                               std::optional<std::filesystem::perms> permissions) {
+  const mode_t createMode = permissions ? toMode(*permissions) : 0666;
+  FileDescriptor file(
+      ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode));
+  if (file.get() < 0) {
+    return lastError();
+  }
+  // The umask may have taken bits away from the requested mode; put exactly those bits.
+  if (permissions && ::fchmod(file.get(), createMode) != 0) {
+    return lastError();
+  }
+  if (auto error = writeAll(file.get(), bytes)) {
+    return error;
+  }
+  if (::fsync(file.get()) != 0) {
+    return lastError();
+  }
+  return file.close();
+}
+
+}  // namespace
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) {
+    return std::nullopt;
+  }
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return std::nullopt;
+  }
+  std::string content;
+  char buffer[8192];
+  for (;;) {
+    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count < 0) {
+      return std::nullopt;
+    }
+    if (count == 0) {
+      return content;
+    }
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+std::optional<std::string> environmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') {
+    return std::nullopt;
+  }
+  return std::string(value);
+}
+
+std::error_code writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                    std::optional<std::filesystem::perms> permissions,
+                                    ExistingFile existing) {
+  if (!path.has_filename()) {
+    return std::make_error_code(std::errc::invalid_argument);
+  }
+  static std::atomic<unsigned long> counter{0};
+  const std::filesystem::path folder =
+      path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+
+  std::filesystem::path temporary;
+  std::error_code error;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    temporary = folder / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "-" +
+                          std::to_string(counter.fetch_add(1)) + ".tmp");
+    error = writeTemporary(temporary, bytes, permissions);
+    if (error != std::errc::file_exists) {
+      break;
+    }
+  }
+  if (error) {
+    if (error != std::errc::file_exists) {
+      ::unlink(temporary.c_str());
+    }
+    return error;
+  }
+
+  if (existing == ExistingFile::replace) {
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+      error = lastError();
+      ::unlink(temporary.c_str());
+      return error;
+    }
+  } else {
+    // link() refuses an existing name, so a file made meanwhile by anyone else is never replaced.
+    if (::link(temporary.c_str(), path.c_str()) != 0) {
+      error = lastError();
+    }
+    ::unlink(temporary.c_str());
+    if (error) {
+      return error;
+    }
+  }
+  syncDirectory(folder);
+  return {};
+}
+
+std::error_code makeDirectories(const std::filesystem::path& path,
+                                std::filesystem::perms permissions) {
+  if (path.empty()) {
+    return std::make_error_code(std::errc::invalid_argument);
+  }
+  std::filesystem::path current;
+  for (const auto& part : path.lexically_normal()) {
+    current /= part;
+    if (part.empty() || part == "/" || part == "." || part == "..") {
+      continue;
+    }
+    if (::mkdir(current.c_str(), toMode(permissions)) == 0) {
+      // The umask may have taken bits away; put exactly the requested ones.
+      if (::chmod(current.c_str(), toMode(permissions)) != 0) {
+        return lastError();
+      }
+      continue;
+    }
+    if (errno != EEXIST) {
+      return lastError();
+    }
+    struct stat info {};
+    if (::stat(current.c_str(), &info) != 0) {
+      return lastError();
+    }
+    if (!S_ISDIR(info.st_mode)) {
+      return std::make_error_code(std::errc::not_a_directory);
+    }
+  }
+  return {};
+}
+
+}  // namespace zentavo::platform::detail

@@ -1,0 +1,40 @@
+#pragma once
+
+// The Linux keychain: one file per item in a private folder ("keychain" in the application's data
+// folder). The folder is made 0700 and every item file 0600; items are written atomically. A file
+// is named by the base64url forms of the service and the account, so no service or account can
+// name a path outside the folder.
+
+#include "zentavo/platform/keychain.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace zentavo::platform::detail {
+
+// "<base64url(service)>.<base64url(account)>.item", or nothing when that is longer than a file
+// name may be.
+std::optional<std::string> keychainFileName(std::string_view service, std::string_view account);
+
+class FileKeychain final : public Keychain {
+ public:
+  // folder names the keychain folder at the moment of each call (nothing when there is no data
+  // folder, which fails every call with ioFailure).
+  explicit FileKeychain(std::function<std::optional<std::filesystem::path>()> folder);
+
+  KeychainStatus add(std::string_view service, std::string_view account,
+                     std::string_view data) override;
+  KeychainStatus copyMatching(std::string_view service, std::string_view account,
+                              std::string& data) override;
+  KeychainStatus update(std::string_view service, std::string_view account,
+                        std::string_view data) override;
+  KeychainStatus deleteItems(std::string_view service,
+                             std::optional<std::string_view> account) override;
+
+ private:
+  std::function<std::optional<std::filesystem::path>()> folder_;
+};
+
+}  // namespace zentavo::platform::detail

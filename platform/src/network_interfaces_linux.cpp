@@ -1,0 +1,146 @@
+#include "network_interfaces_linux.hpp"
+
+#include "file_util.hpp"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace zentavo::platform::detail {
+namespace {
+
+constexpr int kArpEther = 1;
+constexpr int kArpLoopback = 772;
+
+bool entryExists(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::optional<int> readNumber(const std::filesystem::path& path) {
+  const auto content = readFile(path);
+  if (!content) {
+    return std::nullopt;
+  }
+  int value = 0;
+  const auto* begin = content->data();
+  const auto* end = begin + content->size();
+  const auto [last, error] = std::from_chars(begin, end, value);
+  if (error != std::errc{} || last == begin) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+bool isWwan(const std::filesystem::path& folder) {
+  const auto uevent = readFile(folder / "uevent");
+  if (!uevent) {
+    return false;
+  }
+  std::string_view rest = *uevent;
+  while (!rest.empty()) {
+    const auto end = rest.find('\n');
+    if (rest.substr(0, end) == "DEVTYPE=wwan") {
+      return true;
+    }
+    if (end == std::string_view::npos) {
+      break;
+    }
+    rest.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+InterfaceType interfaceTypeFromSysfs(const std::filesystem::path& sysClassNet,
+                                     std::string_view name) {
+  // Interface names never hold "/", but the name is outside input to a path: check it.
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos) {
+    return InterfaceType::other;
+  }
+  const auto folder = sysClassNet / std::string(name);
+  const auto type = readNumber(folder / "type");
+  if (!type) {
+    return InterfaceType::other;
+  }
+  if (*type == kArpLoopback) {
+    return InterfaceType::loopback;
+  }
+  if (entryExists(folder / "wireless") || entryExists(folder / "phy80211")) {
+    return InterfaceType::wifi;
+  }
+  if (isWwan(folder)) {
+    return InterfaceType::cellular;
+  }
+  if (*type == kArpEther && !entryExists(folder / "tun_flags")) {
+    return InterfaceType::wiredEthernet;
+  }
+  return InterfaceType::other;
+}
+
+bool isRoutableIpv4(const std::array<std::uint8_t, 4>& address) {
+  const bool unspecified =
+      std::all_of(address.begin(), address.end(), [](auto b) { return b == 0; });
+  const bool linkLocal = address[0] == 169 && address[1] == 254;
+  return !unspecified && !linkLocal;
+}
+
+bool isRoutableIpv6(const std::array<std::uint8_t, 16>& address) {
+  const bool unspecified =
+      std::all_of(address.begin(), address.end(), [](auto b) { return b == 0; });
+  const bool linkLocal = address[0] == 0xfe && (address[1] & 0xc0) == 0x80;
+  return !unspecified && !linkLocal;
+}
+
+std::vector<NetworkInterface> inspectNetworkInterfaces(const std::filesystem::path& sysClassNet) {
+  std::vector<NetworkInterface> interfaces;
+  ifaddrs* list = nullptr;
+  if (::getifaddrs(&list) != 0) {
+    return interfaces;
+  }
+  for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+    if (entry->ifa_name == nullptr) {
+      continue;
+    }
+    const std::string_view name = entry->ifa_name;
+    auto it = std::find_if(interfaces.begin(), interfaces.end(),
+                           [name](const NetworkInterface& known) { return known.name == name; });
+    if (it == interfaces.end()) {
+      interfaces.push_back(NetworkInterface{
+          std::string(name), interfaceTypeFromSysfs(sysClassNet, name), false, false});
+      it = std::prev(interfaces.end());
+    }
+    it->up = it->up || (entry->ifa_flags & IFF_UP) != 0;
+
+    const sockaddr* address = entry->ifa_addr;
+    if (address == nullptr) {
+      continue;
+    }
+    if (address->sa_family == AF_INET) {
+      sockaddr_in ipv4{};
+      std::memcpy(&ipv4, address, sizeof ipv4);
+      std::array<std::uint8_t, 4> bytes{};
+      std::memcpy(bytes.data(), &ipv4.sin_addr, bytes.size());
+      it->hasAddress = it->hasAddress || isRoutableIpv4(bytes);
+    } else if (address->sa_family == AF_INET6) {
+      sockaddr_in6 ipv6{};
+      std::memcpy(&ipv6, address, sizeof ipv6);
+      std::array<std::uint8_t, 16> bytes{};
+      std::memcpy(bytes.data(), &ipv6.sin6_addr, bytes.size());
+      it->hasAddress = it->hasAddress || isRoutableIpv6(bytes);
+    }
+  }
+  ::freeifaddrs(list);
+  return interfaces;
+}
+
+}  // namespace zentavo::platform::detail

@@ -1,0 +1,35 @@
+#pragma once
+
+// The one inspection of the system's network interfaces that both the reachability monitor and
+// the path monitor use: getifaddrs for the state and addresses, /sys/class/net for the kinds.
+
+#include "zentavo/platform/network_path.hpp"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace zentavo::platform::detail {
+
+using InterfaceInspector = std::function<std::vector<NetworkInterface>()>;
+
+// The kind of the interface name under a /sys/class/net folder: loopback (type 772); Wi-Fi (a
+// "wireless" or "phy80211" entry); cellular (DEVTYPE=wwan in its uevent); wired Ethernet (type 1
+// that is not a tap device, which has "tun_flags"); everything else (tun, tap, ppp, WireGuard, an
+// unreadable entry) is other.
+InterfaceType interfaceTypeFromSysfs(const std::filesystem::path& sysClassNet,
+                                     std::string_view name);
+
+// Whether an address reaches beyond its own link: IPv4 other than 0.0.0.0 and 169.254.0.0/16;
+// IPv6 other than :: and fe80::/10. Bytes in network order.
+bool isRoutableIpv4(const std::array<std::uint8_t, 4>& address);
+bool isRoutableIpv6(const std::array<std::uint8_t, 16>& address);
+
+// Every interface of the system, in the order the system lists them.
+std::vector<NetworkInterface> inspectNetworkInterfaces(
+    const std::filesystem::path& sysClassNet = "/sys/class/net");
+
+}  // namespace zentavo::platform::detail

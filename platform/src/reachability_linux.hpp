@@ -1,0 +1,36 @@
+#pragma once
+
+// The Linux reachability monitor: asks the interface inspection at every call. Made with debug
+// output, it writes one line per answer to its debug sink (standard error unless given).
+
+#include "network_interfaces_linux.hpp"
+#include "zentavo/platform/reachability.hpp"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zentavo::platform::detail {
+
+using DebugSink = std::function<void(std::string_view line)>;
+
+// "[Reachability] connected: yes (eth0 wiredEthernet, wlan0 wifi)" or
+// "[Reachability] connected: no".
+std::string reachabilityDebugLine(const NetworkPath& path);
+
+class LinuxReachability final : public Reachability {
+ public:
+  // An empty sink means no debug output.
+  LinuxReachability(InterfaceInspector inspect, DebugSink debug);
+
+  bool isConnected() override;
+
+ private:
+  InterfaceInspector inspect_;
+  DebugSink debug_;
+};
+
+// Writes a line to standard error in one piece.
+void writeDebugLineToStandardError(std::string_view line);
+
+}  // namespace zentavo::platform::detail

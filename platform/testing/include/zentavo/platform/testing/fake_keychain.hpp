@@ -1,0 +1,107 @@
+#pragma once
+
+// FakeKeychain: generic-password items in memory, with the same statuses as the real keychain.
+// The test can make one kind of call answer a chosen status instead (for example an add that is
+// refused) and can look at the items. Safe to use from any thread.
+
+#include "zentavo/platform/keychain.hpp"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace zentavo::platform::testing {
+
+class FakeKeychain final : public Keychain {
+ public:
+  enum class Call { add, copyMatching, update, deleteItems };
+
+  KeychainStatus add(std::string_view service, std::string_view account,
+                     std::string_view data) override {
+    std::lock_guard lock(mutex_);
+    if (auto forced = forcedStatus(Call::add)) {
+      return *forced;
+    }
+    const auto [it, inserted] = items_.try_emplace(Key{service, account}, data);
+    return inserted ? KeychainStatus::success : KeychainStatus::duplicateItem;
+  }
+
+  KeychainStatus copyMatching(std::string_view service, std::string_view account,
+                              std::string& data) override {
+    std::lock_guard lock(mutex_);
+    if (auto forced = forcedStatus(Call::copyMatching)) {
+      return *forced;
+    }
+    const auto it = items_.find(Key{service, account});
+    if (it == items_.end()) {
+      return KeychainStatus::itemNotFound;
+    }
+    data = it->second;
+    return KeychainStatus::success;
+  }
+
+  KeychainStatus update(std::string_view service, std::string_view account,
+                        std::string_view data) override {
+    std::lock_guard lock(mutex_);
+    if (auto forced = forcedStatus(Call::update)) {
+      return *forced;
+    }
+    const auto it = items_.find(Key{service, account});
+    if (it == items_.end()) {
+      return KeychainStatus::itemNotFound;
+    }
+    it->second = std::string(data);
+    return KeychainStatus::success;
+  }
+
+  KeychainStatus deleteItems(std::string_view service,
+                             std::optional<std::string_view> account) override {
+    std::lock_guard lock(mutex_);
+    if (auto forced = forcedStatus(Call::deleteItems)) {
+      return *forced;
+    }
+    std::size_t erased = 0;
+    for (auto it = items_.begin(); it != items_.end();) {
+      const bool matches = it->first.first == service && (!account || it->first.second == *account);
+      it = matches ? (++erased, items_.erase(it)) : std::next(it);
+    }
+    return erased > 0 ? KeychainStatus::success : KeychainStatus::itemNotFound;
+  }
+
+  // Test controls.
+  // Makes every call of this kind answer status without touching the items (nothing restores).
+  void forceStatus(Call call, std::optional<KeychainStatus> status) {
+    std::lock_guard lock(mutex_);
+    forced_[call] = status;
+  }
+  void setItem(std::string service, std::string account, std::string data) {
+    std::lock_guard lock(mutex_);
+    items_[Key{std::move(service), std::move(account)}] = std::move(data);
+  }
+  std::optional<std::string> item(std::string_view service, std::string_view account) const {
+    std::lock_guard lock(mutex_);
+    const auto it = items_.find(Key{service, account});
+    return it == items_.end() ? std::nullopt : std::optional<std::string>(it->second);
+  }
+  std::size_t itemCount() const {
+    std::lock_guard lock(mutex_);
+    return items_.size();
+  }
+
+ private:
+  using Key = std::pair<std::string, std::string>;
+
+  std::optional<KeychainStatus> forcedStatus(Call call) const {
+    const auto it = forced_.find(call);
+    return it == forced_.end() ? std::nullopt : it->second;
+  }
+
+  mutable std::mutex mutex_;
+  // All guarded by mutex_.
+  std::map<Key, std::string, std::less<>> items_;
+  std::map<Call, std::optional<KeychainStatus>> forced_;
+};
+
+}  // namespace zentavo::platform::testing
