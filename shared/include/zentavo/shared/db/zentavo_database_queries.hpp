@@ -1,0 +1,51 @@
+#pragma once
+// ZentavoDatabaseQueries: the statements of the device-identity table. Every parameter is bound,
+// never written into the SQL text. Made once with its database and shared by every thread; the
+// driver serialises the statements.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "zentavo/shared/db/device.hpp"
+#include "zentavo/shared/db/query.hpp"
+#include "zentavo/shared/db/sql_driver.hpp"
+
+namespace zentavo::core::db {
+
+class ZentavoDatabaseQueries {
+ public:
+  // The columns of a row as the mapper of getLatestDevice receives them, in table order.
+  using DeviceColumns =
+      std::tuple<std::string, std::string, std::string, std::string, std::int64_t>;
+
+  explicit ZentavoDatabaseQueries(std::shared_ptr<SqlDriver> driver);
+
+  // The row with the greatest timestamp (at most one), each row handed to `mapper` as
+  // (applicationBundle, brand, model, deviceSeed, timestamp). A column read as NULL raises.
+  template <class Mapper>
+  auto getLatestDevice(Mapper mapper) const {
+    using T = std::invoke_result_t<const Mapper&, std::string, std::string, std::string,
+                                   std::string, std::int64_t>;
+    return Query<T>(driver_, latestDeviceQuery(), [mapper = std::move(mapper)](SqlCursor& cursor) {
+      return std::apply(mapper, readDeviceColumns(cursor));
+    });
+  }
+  Query<Device> getLatestDevice() const;
+
+  // Appends the row; then the listeners of "Device" are told.
+  void insertDevice(const Device& device) const;
+  // Deletes every row; then the listeners of "Device" are told.
+  void deleteDevice() const;
+
+ private:
+  static QueryInfo latestDeviceQuery();
+  static DeviceColumns readDeviceColumns(SqlCursor& cursor);
+
+  std::shared_ptr<SqlDriver> driver_;
+};
+
+}  // namespace zentavo::core::db

@@ -1,0 +1,12 @@
+#include "zentavo/shared/db/database_driver_factory.hpp"
+
+#include "zentavo/shared/db/zentavo_database.hpp"
+
+namespace zentavo::core::db {
+
+std::shared_ptr<SqlDriver> DatabaseDriverFactory::createDriver() const {
+  return std::make_shared<SqlDriver>(ZentavoDatabase::Schema::instance(),
+                                     applicationSupportDirectory_ / kFolderName / kFileName);
+}
+
+}  // namespace zentavo::core::db

@@ -1,0 +1,448 @@
+#include "zentavo/shared/db/sql_driver.hpp"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+
+#include "zentavo/shared/db/sql_exception.hpp"
+
+namespace zentavo::core::db {
+namespace {
+
+// The first line of a statement, enough to name it in a message. Statements carry `?` in place
+// of every value, so their text never holds the contents of a row.
+std::string nameOf(std::string_view sql) {
+  return "\"" + std::string(sql.substr(0, sql.find('\n'))) + "\"";
+}
+
+[[noreturn]] void fail(const std::string& what, sqlite3* db, int code) {
+  const char* reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+  throw SqlException(what + ": " + reason + " (SQLite error " + std::to_string(code) + ")", code);
+}
+
+bool isBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == ';';
+  });
+}
+
+}  // namespace
+
+// One SQLite connection with its cache of prepared statements. Used by one thread at a time: the
+// holder of the driver's mutex that guards it.
+struct SqlDriver::Connection {
+  sqlite3* db = nullptr;
+  std::unordered_map<int, sqlite3_stmt*> statements;
+
+  explicit Connection(sqlite3* handle) : db(handle) {}
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection() {
+    for (auto& entry : statements)
+      sqlite3_finalize(entry.second);
+    sqlite3_close_v2(db);
+  }
+
+  sqlite3_stmt* prepare(std::string_view sql) {
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    const int rc =
+        sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement, &tail);
+    if (rc != SQLITE_OK) {
+      sqlite3_finalize(statement);
+      fail("Cannot prepare statement " + nameOf(sql), db, rc);
+    }
+    const auto used = static_cast<std::size_t>(tail - sql.data());
+    if (statement == nullptr || !isBlank(sql.substr(used))) {
+      sqlite3_finalize(statement);
+      throw SqlException("Not exactly one statement in " + nameOf(sql), SQLITE_MISUSE);
+    }
+    return statement;
+  }
+};
+
+// A prepared statement lent for one run: taken from (or added to) the connection's cache when it
+// has an identifier, made and finalised around the run otherwise; reset after the run either way.
+class SqlDriver::Lease {
+ public:
+  Lease(Connection& connection, std::optional<int> identifier, std::string_view sql)
+      : cached_(identifier.has_value()) {
+    if (!cached_) {
+      statement_ = connection.prepare(sql);
+      return;
+    }
+    auto found = connection.statements.find(*identifier);
+    if (found == connection.statements.end()) {
+      found = connection.statements.emplace(*identifier, connection.prepare(sql)).first;
+    } else if (std::string_view(sqlite3_sql(found->second)) != sql) {
+      throw SqlException("Statement key " + std::to_string(*identifier) + " is taken by " +
+                             nameOf(sqlite3_sql(found->second)),
+                         SQLITE_MISUSE);
+    }
+    statement_ = found->second;
+  }
+  ~Lease() {
+    if (cached_) {
+      sqlite3_reset(statement_);
+      sqlite3_clear_bindings(statement_);
+    } else {
+      sqlite3_finalize(statement_);
+    }
+  }
+  Lease(const Lease&) = delete;
+  Lease& operator=(const Lease&) = delete;
+
+  sqlite3_stmt* get() const { return statement_; }
+
+  // Checks the number of parameters and lets the binder bind them.
+  void bind(std::string_view sql, int parameters, const Binder& binder) {
+    if (sqlite3_bind_parameter_count(statement_) != parameters) {
+      throw SqlException(
+          nameOf(sql) + " does not take " + std::to_string(parameters) + " parameters",
+          SQLITE_RANGE);
+    }
+    if (binder) {
+      SqlPreparedStatement prepared(statement_);
+      binder(prepared);
+    }
+  }
+
+ private:
+  bool cached_;
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+// Holds the write connection for the current thread: takes the mutex, or goes on with it when
+// this thread already holds it (a statement inside a transaction, or the schema while opening).
+class SqlDriver::WriteAccess {
+ public:
+  explicit WriteAccess(SqlDriver& driver) : driver_(driver) {
+    if (driver.ownsWriteConnection())
+      return;
+    lock_ = std::unique_lock<std::mutex>(driver.writeMutex_);
+    driver.writeOwner_.store(std::this_thread::get_id());
+  }
+  ~WriteAccess() {
+    if (lock_.owns_lock())
+      driver_.writeOwner_.store(std::thread::id());
+  }
+  WriteAccess(const WriteAccess&) = delete;
+  WriteAccess& operator=(const WriteAccess&) = delete;
+
+  Connection& connection() { return driver_.openWriteConnection(); }
+
+ private:
+  SqlDriver& driver_;
+  std::unique_lock<std::mutex> lock_;
+};
+
+namespace {
+
+// Runs a statement of the driver's own (no parameters) to its end, ignoring any rows.
+void run(sqlite3* db, sqlite3_stmt* statement, std::string_view sql) {
+  int rc = sqlite3_step(statement);
+  while (rc == SQLITE_ROW)
+    rc = sqlite3_step(statement);
+  if (rc != SQLITE_DONE)
+    fail("Cannot run statement " + nameOf(sql), db, rc);
+}
+
+}  // namespace
+
+// ---- SqlPreparedStatement and SqlCursor -------------------------------------------------------
+
+void SqlPreparedStatement::bindString(int index, std::optional<std::string_view> value) {
+  int rc;
+  if (value) {
+    // A null pointer would bind NULL: an empty text must stay an empty text.
+    const char* data = value->data() != nullptr ? value->data() : "";
+    rc = sqlite3_bind_text64(statement_, index + 1, data, value->size(), SQLITE_TRANSIENT,
+                             SQLITE_UTF8);
+  } else {
+    rc = sqlite3_bind_null(statement_, index + 1);
+  }
+  if (rc != SQLITE_OK) {
+    fail("Cannot bind parameter " + std::to_string(index), sqlite3_db_handle(statement_), rc);
+  }
+}
+
+void SqlPreparedStatement::bindLong(int index, std::optional<std::int64_t> value) {
+  const int rc = value ? sqlite3_bind_int64(statement_, index + 1, *value)
+                       : sqlite3_bind_null(statement_, index + 1);
+  if (rc != SQLITE_OK) {
+    fail("Cannot bind parameter " + std::to_string(index), sqlite3_db_handle(statement_), rc);
+  }
+}
+
+bool SqlCursor::next() {
+  const int rc = sqlite3_step(statement_);
+  if (rc == SQLITE_ROW)
+    return true;
+  if (rc == SQLITE_DONE)
+    return false;
+  fail("Cannot read rows of " + nameOf(sqlite3_sql(statement_)), sqlite3_db_handle(statement_), rc);
+}
+
+namespace {
+
+// The column's type, raising when the index is outside the row.
+int columnType(sqlite3_stmt* statement, int index) {
+  if (index < 0 || index >= sqlite3_column_count(statement)) {
+    throw SqlException(
+        "No column " + std::to_string(index) + " in " + nameOf(sqlite3_sql(statement)),
+        SQLITE_RANGE);
+  }
+  return sqlite3_column_type(statement, index);
+}
+
+}  // namespace
+
+std::optional<std::string> SqlCursor::getString(int index) const {
+  if (columnType(statement_, index) == SQLITE_NULL)
+    return std::nullopt;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, index));
+  if (text == nullptr) {
+    sqlite3* db = sqlite3_db_handle(statement_);
+    if (sqlite3_errcode(db) == SQLITE_NOMEM)
+      fail("Cannot read a column", db, SQLITE_NOMEM);
+    return std::string();
+  }
+  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement_, index)));
+}
+
+std::optional<std::int64_t> SqlCursor::getLong(int index) const {
+  if (columnType(statement_, index) == SQLITE_NULL)
+    return std::nullopt;
+  return sqlite3_column_int64(statement_, index);
+}
+
+// ---- SqlDriver --------------------------------------------------------------------------------
+
+SqlDriver::SqlDriver(std::shared_ptr<const SqlSchema> schema, std::filesystem::path file)
+    : schema_(std::move(schema)), file_(std::move(file)) {
+  // A failure shows again, with its reason, when the first statement opens the file.
+  std::error_code ignored;
+  std::filesystem::create_directories(file_.parent_path(), ignored);
+}
+
+SqlDriver::~SqlDriver() = default;
+
+bool SqlDriver::ownsWriteConnection() const {
+  return writeOwner_.load() == std::this_thread::get_id();
+}
+
+namespace {
+
+std::unique_ptr<sqlite3, int (*)(sqlite3*)> openFile(const std::filesystem::path& file, int flags) {
+  sqlite3* handle = nullptr;
+  const int rc = sqlite3_open_v2(file.c_str(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(handle, sqlite3_close_v2);
+  if (rc != SQLITE_OK)
+    fail("Cannot open database " + file.string(), handle, rc);
+  sqlite3_busy_timeout(handle, SqlDriver::kBusyTimeoutMs);
+  return db;
+}
+
+}  // namespace
+
+SqlDriver::Connection& SqlDriver::openWriteConnection() {
+  if (writeConnection_)
+    return *writeConnection_;
+
+  const std::filesystem::path folder = file_.parent_path();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error && !std::filesystem::is_directory(folder)) {
+    throw SqlException("Cannot create database folder " + folder.string() + ": " + error.message(),
+                       0);
+  }
+
+  auto connection = std::make_unique<Connection>(
+      openFile(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).release());
+  try {
+    constexpr std::string_view kWal = "PRAGMA journal_mode = WAL";
+    {
+      Lease lease(*connection, std::nullopt, kWal);
+      run(connection->db, lease.get(), kWal);
+    }
+    writeConnection_ = std::move(connection);
+    prepareFile(*writeConnection_);
+  } catch (const SqlException& error) {
+    // Closed so that the next statement opens the file again.
+    writeConnection_.reset();
+    throw SqlException("Cannot open database " + file_.string() + ": " + error.what(),
+                       error.code());
+  } catch (...) {
+    writeConnection_.reset();
+    throw;
+  }
+  prepared_.store(true);
+  return *writeConnection_;
+}
+
+// Brings a file to the schema's version inside one transaction: a new file (version 0) gets the
+// schema's tables, an older one is migrated, a file at the version (or newer) is left as it is.
+void SqlDriver::prepareFile(Connection& connection) {
+  const auto runOwn = [&connection](std::string_view sql) {
+    Lease lease(connection, std::nullopt, sql);
+    run(connection.db, lease.get(), sql);
+  };
+  runOwn("BEGIN IMMEDIATE");
+  inTransaction_ = true;
+  try {
+    std::int64_t stored = 0;
+    {
+      constexpr std::string_view kVersion = "PRAGMA user_version";
+      Lease lease(connection, std::nullopt, kVersion);
+      const int rc = sqlite3_step(lease.get());
+      if (rc != SQLITE_ROW)
+        fail("Cannot read the schema version", connection.db, rc);
+      stored = sqlite3_column_int64(lease.get(), 0);
+    }
+    const std::int64_t wanted = schema_->version();
+    if (stored < wanted) {
+      if (stored == 0) {
+        schema_->create(*this);
+      } else {
+        schema_->migrate(*this, stored, wanted);
+      }
+      // A number of the schema's own, never outside input.
+      runOwn("PRAGMA user_version = " + std::to_string(wanted));
+    }
+    runOwn("COMMIT");
+  } catch (...) {
+    sqlite3_exec(connection.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    inTransaction_ = false;
+    pendingKeys_.clear();
+    throw;
+  }
+  inTransaction_ = false;
+  pendingKeys_.clear();
+}
+
+void SqlDriver::ensurePrepared() {
+  if (prepared_.load())
+    return;
+  WriteAccess access(*this);
+  access.connection();
+}
+
+SqlDriver::Connection& SqlDriver::openReadConnection() {
+  if (readConnection_)
+    return *readConnection_;
+  // The write connection has made the file; this one only reads it.
+  auto connection = std::make_unique<Connection>(openFile(file_, SQLITE_OPEN_READWRITE).release());
+  constexpr std::string_view kQueryOnly = "PRAGMA query_only = 1";
+  {
+    Lease lease(*connection, std::nullopt, kQueryOnly);
+    run(connection->db, lease.get(), kQueryOnly);
+  }
+  readConnection_ = std::move(connection);
+  return *readConnection_;
+}
+
+std::int64_t SqlDriver::execute(std::optional<int> identifier, std::string_view sql, int parameters,
+                                const Binder& binder) {
+  WriteAccess access(*this);
+  Connection& connection = access.connection();
+  Lease lease(connection, identifier, sql);
+  lease.bind(sql, parameters, binder);
+  run(connection.db, lease.get(), sql);
+  return sqlite3_changes64(connection.db);
+}
+
+void SqlDriver::executeQuery(std::optional<int> identifier, std::string_view sql,
+                             const Reader& reader, int parameters, const Binder& binder) {
+  const auto query = [&](Connection& connection) {
+    Lease lease(connection, identifier, sql);
+    lease.bind(sql, parameters, binder);
+    SqlCursor cursor(lease.get());
+    reader(cursor);
+  };
+  if (ownsWriteConnection()) {
+    // Inside a transaction: read what it has written so far.
+    query(openWriteConnection());
+    return;
+  }
+  ensurePrepared();
+  std::lock_guard<std::mutex> lock(readMutex_);
+  query(openReadConnection());
+}
+
+void SqlDriver::transaction(const std::function<void()>& body) {
+  if (ownsWriteConnection() && inTransaction_) {
+    body();
+    return;
+  }
+  std::vector<std::string> changed;
+  {
+    WriteAccess access(*this);
+    Connection& connection = access.connection();
+    const auto runOwn = [&connection](std::string_view sql) {
+      Lease lease(connection, std::nullopt, sql);
+      run(connection.db, lease.get(), sql);
+    };
+    runOwn("BEGIN IMMEDIATE");
+    inTransaction_ = true;
+    try {
+      body();
+      runOwn("COMMIT");
+    } catch (...) {
+      // Fails harmlessly when SQLite has already rolled the transaction back.
+      sqlite3_exec(connection.db, "ROLLBACK", nullptr, nullptr, nullptr);
+      inTransaction_ = false;
+      pendingKeys_.clear();
+      throw;
+    }
+    inTransaction_ = false;
+    changed.swap(pendingKeys_);
+  }
+  notifyNow(changed);
+}
+
+SqlDriver::ListenerId SqlDriver::addListener(std::vector<std::string> queryKeys,
+                                             Listener listener) {
+  std::lock_guard<std::mutex> lock(listenersMutex_);
+  const ListenerId id = nextListenerId_++;
+  listeners_.push_back(Registration{id, std::move(queryKeys),
+                                    std::make_shared<const Listener>(std::move(listener))});
+  return id;
+}
+
+void SqlDriver::removeListener(ListenerId id) {
+  std::lock_guard<std::mutex> lock(listenersMutex_);
+  std::erase_if(listeners_, [id](const Registration& r) { return r.id == id; });
+}
+
+void SqlDriver::notifyListeners(const std::vector<std::string>& queryKeys) {
+  if (ownsWriteConnection() && inTransaction_) {
+    pendingKeys_.insert(pendingKeys_.end(), queryKeys.begin(), queryKeys.end());
+    return;
+  }
+  notifyNow(queryKeys);
+}
+
+void SqlDriver::notifyNow(const std::vector<std::string>& queryKeys) {
+  if (queryKeys.empty())
+    return;
+  std::vector<std::shared_ptr<const Listener>> toTell;
+  {
+    std::lock_guard<std::mutex> lock(listenersMutex_);
+    for (const Registration& registration : listeners_) {
+      const bool listens = std::any_of(
+          registration.queryKeys.begin(), registration.queryKeys.end(), [&](const auto& key) {
+            return std::find(queryKeys.begin(), queryKeys.end(), key) != queryKeys.end();
+          });
+      if (listens)
+        toTell.push_back(registration.listener);
+    }
+  }
+  for (const auto& listener : toTell)
+    (*listener)();
+}
+
+}  // namespace zentavo::core::db
