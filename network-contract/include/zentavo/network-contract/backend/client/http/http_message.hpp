@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zentavo::client {
+
+// Header lines in the order they are sent or received; a name may occur more than once.
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// Every value of `name` (compared without letter case), in order.
+std::vector<std::string> headerValues(const HttpHeaders& headers, std::string_view name);
+// Removes every header named `name` (compared without letter case).
+void removeHeader(HttpHeaders& headers, std::string_view name);
+// Whether two header names are the same name.
+bool sameHeaderName(std::string_view a, std::string_view b);
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  HttpHeaders headers;
+  std::string body;
+};
+
+struct HttpResponse {
+  int status = 0;
+  HttpHeaders headers;
+  std::string body;
+  // The value of "Content-Length" when the answer carried that header.
+  std::optional<std::int64_t> contentLength;
+};
+
+}  // namespace zentavo::client

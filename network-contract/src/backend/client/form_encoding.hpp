@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zentavo::client {
+
+// An application/x-www-form-urlencoded body: each key and value percent-encoded from its UTF-8
+// bytes (letters, digits and "-._~" kept, a space written as "+"), pairs written as key=value
+// and joined by "&", in the given order.
+std::string formUrlEncode(const std::vector<std::pair<std::string, std::string>>& pairs);
+
+std::string formUrlEncodeComponent(std::string_view text);
+
+}  // namespace zentavo::client

@@ -1,0 +1,232 @@
+#include "zentavo/network-contract/backend/client/http/curl_http_engine.hpp"
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace zentavo::client {
+namespace {
+
+constexpr size_t kMaxIdleHandles = 16;
+
+void initialiseCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+      throw HttpTransportError("libcurl cannot be initialised");
+  });
+}
+
+bool isTokenChar(unsigned char c) {
+  if (c >= '0' && c <= '9')
+    return true;
+  if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')
+    return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// A header that would change the framing of the request (a line break in a value, a name that
+// is no HTTP token) is refused rather than sent.
+void checkHeader(const std::string& name, const std::string& value) {
+  if (name.empty())
+    throw std::invalid_argument("Header name is empty");
+  for (unsigned char c : name)
+    if (!isTokenChar(c))
+      throw std::invalid_argument("Header name '" + name + "' contains an illegal character");
+  for (unsigned char c : value)
+    if (c == '\r' || c == '\n' || c == '\0')
+      throw std::invalid_argument("Header value of '" + name +
+                                  "' contains a line break or a NUL character");
+}
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  ~HeaderList() { curl_slist_free_all(list); }
+  void append(const std::string& line) {
+    curl_slist* next = curl_slist_append(list, line.c_str());
+    if (next == nullptr)
+      throw std::bad_alloc();
+    list = next;
+  }
+};
+
+struct Transfer {
+  HttpResponse response;
+  std::chrono::milliseconds socketTimeout;
+  std::chrono::steady_clock::time_point lastMovement;
+  curl_off_t lastDown = 0;
+  curl_off_t lastUp = 0;
+  bool socketTimedOut = false;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  transfer->response.body.append(data, size * count);
+  return size * count;
+}
+
+std::string trim(std::string_view s) {
+  auto begin = s.find_first_not_of(" \t\r\n");
+  if (begin == std::string_view::npos)
+    return {};
+  auto end = s.find_last_not_of(" \t\r\n");
+  return std::string(s.substr(begin, end - begin + 1));
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+  auto* transfer = static_cast<Transfer*>(user);
+  std::string_view line(data, size * count);
+  if (line.rfind("HTTP/", 0) == 0) {
+    // A new status line: an interim answer's headers do not belong to the final answer.
+    transfer->response.headers.clear();
+  } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+    transfer->response.headers.emplace_back(trim(line.substr(0, colon)),
+                                            trim(line.substr(colon + 1)));
+  }
+  return size * count;
+}
+
+// Aborts the transfer once no byte has moved for the socket time-out.
+int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+  auto* transfer = static_cast<Transfer*>(user);
+  auto now = std::chrono::steady_clock::now();
+  if (dlnow != transfer->lastDown || ulnow != transfer->lastUp) {
+    transfer->lastDown = dlnow;
+    transfer->lastUp = ulnow;
+    transfer->lastMovement = now;
+    return 0;
+  }
+  if (now - transfer->lastMovement >= transfer->socketTimeout) {
+    transfer->socketTimedOut = true;
+    return 1;
+  }
+  return 0;
+}
+
+template <class T>
+void setOption(CURL* curl, CURLoption option, T value) {
+  CURLcode code = curl_easy_setopt(curl, option, value);
+  if (code != CURLE_OK)
+    throw HttpTransportError(std::string("Cannot configure the request: ") +
+                             curl_easy_strerror(code));
+}
+
+}  // namespace
+
+CurlHttpEngine::CurlHttpEngine(HttpEngineSettings settings) : settings_(settings) {
+  initialiseCurlOnce();
+}
+
+CurlHttpEngine::~CurlHttpEngine() {
+  for (void* handle : idle_)
+    curl_easy_cleanup(static_cast<CURL*>(handle));
+}
+
+void* CurlHttpEngine::borrowHandle() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!idle_.empty()) {
+      void* handle = idle_.back();
+      idle_.pop_back();
+      return handle;
+    }
+  }
+  CURL* handle = curl_easy_init();
+  if (handle == nullptr)
+    throw HttpTransportError("Cannot create a libcurl handle");
+  return handle;
+}
+
+void CurlHttpEngine::returnHandle(void* handle) {
+  {
+    std::lock_guard lock(mutex_);
+    if (idle_.size() < kMaxIdleHandles) {
+      idle_.push_back(handle);
+      return;
+    }
+  }
+  curl_easy_cleanup(static_cast<CURL*>(handle));
+}
+
+HttpResponse CurlHttpEngine::execute(const HttpRequest& request) {
+  HeaderList headers;
+  for (const auto& [name, value] : request.headers) {
+    checkHeader(name, value);
+    // libcurl drops a header written "Name:"; "Name;" sends it with an empty value.
+    headers.append(value.empty() ? name + ";" : name + ": " + value);
+  }
+  // No "Expect: 100-continue" round trip before the body, and no header of libcurl's own
+  // choosing: the request carries the headers it was given.
+  headers.append("Expect:");
+  if (headerValues(request.headers, "Accept").empty())
+    headers.append("Accept:");
+
+  struct Borrowed {
+    CurlHttpEngine* engine;
+    CURL* curl;
+    ~Borrowed() { engine->returnHandle(curl); }
+  } borrowed{this, static_cast<CURL*>(borrowHandle())};
+  CURL* curl = borrowed.curl;
+  // Forget the previous request's options; the handle keeps its live connections.
+  curl_easy_reset(curl);
+
+  Transfer transfer;
+  transfer.socketTimeout = settings_.socketTimeout;
+  transfer.lastMovement = std::chrono::steady_clock::now();
+  char errorText[CURL_ERROR_SIZE] = {};
+
+  setOption(curl, CURLOPT_NOSIGNAL, 1L);
+  setOption(curl, CURLOPT_URL, request.url.c_str());
+  setOption(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  setOption(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  setOption(curl, CURLOPT_ERRORBUFFER, errorText);
+  setOption(curl, CURLOPT_HTTPHEADER, headers.list);
+  if (request.method == "GET") {
+    setOption(curl, CURLOPT_HTTPGET, 1L);
+  } else {
+    if (request.method != "POST")
+      setOption(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    setOption(curl, CURLOPT_POST, 1L);
+    setOption(curl, CURLOPT_POSTFIELDS, request.body.data());
+    setOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+  }
+  setOption(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(settings_.requestTimeout.count()));
+  setOption(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings_.connectTimeout.count()));
+  setOption(curl, CURLOPT_NOPROGRESS, 0L);
+  setOption(curl, CURLOPT_XFERINFOFUNCTION, &onProgress);
+  setOption(curl, CURLOPT_XFERINFODATA, &transfer);
+  setOption(curl, CURLOPT_WRITEFUNCTION, &onBody);
+  setOption(curl, CURLOPT_WRITEDATA, &transfer);
+  setOption(curl, CURLOPT_HEADERFUNCTION, &onHeader);
+  setOption(curl, CURLOPT_HEADERDATA, &transfer);
+
+  CURLcode code = curl_easy_perform(curl);
+  if (code != CURLE_OK) {
+    std::string message;
+    if (transfer.socketTimedOut) {
+      message = "Socket timeout has expired [url=" + request.url +
+                ", socket_timeout=" + std::to_string(settings_.socketTimeout.count()) + " ms]";
+    } else {
+      message = curl_easy_strerror(code);
+      if (errorText[0] != '\0')
+        message += std::string(": ") + errorText;
+      message += " [url=" + request.url + "]";
+    }
+    throw HttpTransportError(message);
+  }
+
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  transfer.response.status = static_cast<int>(status);
+  curl_off_t length = -1;
+  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+  if (length >= 0 || !headerValues(transfer.response.headers, "Content-Length").empty())
+    transfer.response.contentLength = static_cast<std::int64_t>(length);
+  return std::move(transfer.response);
+}
+
+}  // namespace zentavo::client

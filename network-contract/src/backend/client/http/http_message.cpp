@@ -1,0 +1,25 @@
+#include "zentavo/network-contract/backend/client/http/http_message.hpp"
+
+#include <algorithm>
+
+namespace zentavo::client {
+
+bool sameHeaderName(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::vector<std::string> headerValues(const HttpHeaders& headers, std::string_view name) {
+  std::vector<std::string> values;
+  for (const auto& [n, v] : headers)
+    if (sameHeaderName(n, name))
+      values.push_back(v);
+  return values;
+}
+
+void removeHeader(HttpHeaders& headers, std::string_view name) {
+  std::erase_if(headers, [&](const auto& header) { return sameHeaderName(header.first, name); });
+}
+
+}  // namespace zentavo::client

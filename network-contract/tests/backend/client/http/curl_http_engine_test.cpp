@@ -1,0 +1,178 @@
+#include "zentavo/network-contract/backend/client/http/curl_http_engine.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+#include "zentavo/test-backend/test_backend.hpp"
+
+namespace zentavo::client {
+namespace {
+
+using namespace std::chrono_literals;
+using testbackend::Answer;
+using testbackend::Route;
+using testbackend::TestBackend;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Pair;
+
+HttpRequest post(const std::string& url, HttpHeaders headers = {}, std::string body = "{}") {
+  return HttpRequest{"POST", url, std::move(headers), std::move(body)};
+}
+
+TEST(CurlHttpEngineTest, SendsMethodHeadersInOrderAndBody) {
+  TestBackend backend;
+  CurlHttpEngine engine;
+  engine.execute(post(backend.baseUrl() + "/device/p/v/check",
+                      {{"Content-Type", "application/json"},
+                       {"x-api-key", "first"},
+                       {"X-Empty", ""},
+                       {"x-api-key", "second"}},
+                      R"({"checks":[]})"));
+
+  auto recorded = backend.requests(Route::Check);
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].method, "POST");
+  EXPECT_EQ(recorded[0].target, "/device/p/v/check");
+  EXPECT_EQ(recorded[0].body, R"({"checks":[]})");
+  EXPECT_THAT(recorded[0].headerValues("x-api-key"), ElementsAre("first", "second"));
+  EXPECT_THAT(recorded[0].headerValues("X-Empty"), ElementsAre(""));
+  auto names = recorded[0].headerNames();
+  auto at = [&](const std::string& name) { return std::find(names.begin(), names.end(), name); };
+  EXPECT_LT(at("Content-Type"), at("x-api-key"));
+  EXPECT_LT(at("x-api-key"), at("X-Empty"));
+  EXPECT_EQ(at("Expect"), names.end());
+  EXPECT_EQ(at("Accept"), names.end());
+}
+
+struct AnswerCase {
+  std::string name;
+  Answer answer;
+  std::optional<std::int64_t> contentLength;
+  friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CurlHttpEngineAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(CurlHttpEngineAnswerTest, HandsBackEveryStatusWithBodyAndLength) {
+  TestBackend backend;
+  backend.script(Route::Register, GetParam().answer);
+  CurlHttpEngine engine;
+  auto response = engine.execute(post(backend.baseUrl() + "/device/p/v/register"));
+  EXPECT_EQ(response.status, GetParam().answer.status);
+  EXPECT_EQ(response.body, GetParam().answer.body);
+  EXPECT_EQ(response.contentLength, GetParam().contentLength);
+  for (const auto& [name, value] : GetParam().answer.headers)
+    EXPECT_THAT(headerValues(response.headers, name), ElementsAre(value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, CurlHttpEngineAnswerTest,
+    ::testing::Values(AnswerCase{"Ok", Answer::json(200, R"({"a":1})"), 7},
+                      AnswerCase{"ErrorWithLength", Answer::error(500, "unknown", "x"), 42},
+                      AnswerCase{"ErrorChunked", Answer::error(500, "unknown", "x").chunked(),
+                                 std::nullopt},
+                      AnswerCase{"EmptyUnauthorized", Answer::unauthorized(), 0},
+                      AnswerCase{"Challenge", Answer::unauthorized("Basic realm=\"r\""), 0}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CurlHttpEngineTest, ReusesTheConnectionForTheNextRequest) {
+  TestBackend backend;
+  CurlHttpEngine engine;
+  engine.execute(post(backend.baseUrl() + "/device/p/v/check"));
+  engine.execute(post(backend.baseUrl() + "/device/p/v/check"));
+  auto recorded = backend.requests(Route::Check);
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_EQ(recorded[0].clientPort, recorded[1].clientPort);
+}
+
+struct FailureCase {
+  std::string name;
+  HttpEngineSettings settings;
+  std::optional<Answer> answer;  // none: nothing listens at the URL
+  std::string message;
+  friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CurlHttpEngineFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(CurlHttpEngineFailureTest, ThrowsWhenNoCompleteAnswerArrives) {
+  TestBackend backend;
+  std::string url = backend.baseUrl() + "/device/p/v/register";
+  if (GetParam().answer)
+    backend.script(Route::Register, *GetParam().answer);
+  else
+    backend.stop();
+  CurlHttpEngine engine(GetParam().settings);
+  try {
+    engine.execute(post(url));
+    FAIL() << "no failure";
+  } catch (const HttpTransportError& e) {
+    EXPECT_THAT(e.what(), HasSubstr(GetParam().message));
+  }
+}
+
+HttpEngineSettings shortRequestTimeout() {
+  HttpEngineSettings settings;
+  settings.requestTimeout = 200ms;
+  return settings;
+}
+
+HttpEngineSettings shortSocketTimeout() {
+  HttpEngineSettings settings;
+  settings.socketTimeout = 200ms;
+  return settings;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, CurlHttpEngineFailureTest,
+    ::testing::Values(FailureCase{"ConnectionRefused", {}, std::nullopt, "Couldn't connect"},
+                      FailureCase{"RequestTimeout", shortRequestTimeout(),
+                                  Answer::json(200, "{}").withDelay(60s), "Timeout was reached"},
+                      FailureCase{"SocketTimeout", shortSocketTimeout(),
+                                  Answer::json(200, "{}").withDelay(60s),
+                                  "Socket timeout has expired"},
+                      FailureCase{"TruncatedBody",
+                                  {},
+                                  Answer::json(200, R"({"action":"SAFE"})").truncated(),
+                                  "Transferred a partial file"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(CurlHttpEngineTest, RefusesHeadersThatWouldBreakTheRequest) {
+  CurlHttpEngine engine;
+  for (const auto& header : HttpHeaders{{"X-UserId", "a\r\nX-Injected: 1"},
+                                        {"X-UserId", "a\nb"},
+                                        {"Bad Name", "v"},
+                                        {"", "v"}}) {
+    EXPECT_THROW(engine.execute(post("http://127.0.0.1:1/", {header})), std::invalid_argument)
+        << header.first;
+  }
+}
+
+TEST(CurlHttpEngineTest, RefusesSchemesOtherThanHttp) {
+  CurlHttpEngine engine;
+  EXPECT_THROW(engine.execute(post("file:///etc/hostname")), HttpTransportError);
+}
+
+TEST(CurlHttpEngineConcurrencyTest, ServesConcurrentRequestsFromSeveralThreads) {
+  TestBackend backend;
+  constexpr int kThreads = 8;
+  backend.holdUntil(Route::Check, kThreads);
+  CurlHttpEngine engine;
+  std::vector<std::future<int>> statuses;
+  for (int i = 0; i < kThreads; ++i) {
+    statuses.push_back(std::async(std::launch::async, [&] {
+      return engine.execute(post(backend.baseUrl() + "/device/p/v/check", {}, R"({"checks":[]})"))
+          .status;
+    }));
+  }
+  for (auto& status : statuses)
+    EXPECT_EQ(status.get(), 200);
+  EXPECT_EQ(backend.count(Route::Check), static_cast<size_t>(kThreads));
+}
+
+}  // namespace
+}  // namespace zentavo::client

@@ -1,0 +1,40 @@
+#include "zentavo/test-backend/recorded_request.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace zentavo::testbackend {
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+std::vector<std::string> RecordedRequest::headerValues(std::string_view name) const {
+  std::vector<std::string> values;
+  for (const auto& [n, v] : headers)
+    if (sameName(n, name))
+      values.push_back(v);
+  return values;
+}
+
+std::optional<std::string> RecordedRequest::header(std::string_view name) const {
+  for (const auto& [n, v] : headers)
+    if (sameName(n, name))
+      return v;
+  return std::nullopt;
+}
+
+std::vector<std::string> RecordedRequest::headerNames() const {
+  std::vector<std::string> names;
+  for (const auto& header : headers)
+    names.push_back(header.first);
+  return names;
+}
+
+}  // namespace zentavo::testbackend

@@ -1,0 +1,44 @@
+#pragma once
+
+// RecordingServer: an httplib server that also keeps, for the request being handled, the raw
+// request line and header lines as they arrived, so that header order and duplicate headers are
+// visible (httplib's own header map sorts them by name). Handlers read them with currentHead()
+// on the thread that runs them.
+
+#include <atomic>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <httplib.h>
+
+namespace zentavo::testbackend {
+
+struct RawHead {
+  std::string method;
+  std::string target;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+class RecordingServer : public httplib::Server {
+ public:
+  RecordingServer();
+
+  // The head of the request whose handler runs on the calling thread.
+  static const RawHead& currentHead();
+
+  // Closes the listening socket and asks idle keep-alive connections to close. Unlike stop(),
+  // it also works before the accept loop has started (it then ends at once).
+  void halt();
+
+ private:
+  bool process_and_close_socket(socket_t sock) override;
+  bool waitForNextRequest(socket_t sock) const;
+
+  std::atomic<bool> stopping_{false};
+};
+
+// Parses a request line and header lines up to the first empty line.
+RawHead parseRawHead(const std::string& raw);
+
+}  // namespace zentavo::testbackend
