@@ -29,6 +29,14 @@ OAuth2Credentials OAuth2Credentials::from(std::string clientId, std::string clie
   return Full(std::move(clientId), std::move(clientSecret), std::move(authTokenUrl));
 }
 
+client::OAuth2Credentials OAuth2Credentials::toRemoteOauth2Credentials() const {
+  if (const auto* credentials = full()) {
+    return client::OAuth2Credentials::FullCredentials{
+        credentials->clientId(), credentials->clientSecret(), credentials->authTokenUrl()};
+  }
+  return client::OAuth2Credentials::Empty{};
+}
+
 std::string OAuth2Credentials::toString() const {
   return std::visit([](const auto& value) { return value.toString(); }, value_);
 }

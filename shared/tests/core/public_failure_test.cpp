@@ -71,6 +71,25 @@ TEST(OAuth2CredentialsTest, FromIsEmptyOnlyWhenAllThreeTextsAreEmpty) {
   EXPECT_EQ(*OAuth2Credentials::from(" ", "", "").full(), OAuth2Credentials::Full(" ", "", ""));
 }
 
+TEST(OAuth2CredentialsTest, RemoteCredentialsKeepTheTextsByteForByte) {
+  using Remote = client::OAuth2Credentials;
+  struct Case {
+    OAuth2Credentials credentials;
+    Remote remote;
+  };
+  const Case cases[] = {
+      {OAuth2Credentials::Empty{}, Remote::Empty{}},
+      {OAuth2Credentials::Full("id", "s3cr3t", "https://auth/token"),
+       Remote::FullCredentials{"id", "s3cr3t", "https://auth/token"}},
+      {OAuth2Credentials::Full("", "", ""), Remote::FullCredentials{"", "", ""}},
+      {OAuth2Credentials::Full(" id ", "p@ss word\n", "x"),
+       Remote::FullCredentials{" id ", "p@ss word\n", "x"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.credentials.toRemoteOauth2Credentials(), c.remote);
+  }
+}
+
 TEST(OAuth2CredentialsTest, TextFormNeverShowsTheSecret) {
   const OAuth2Credentials credentials = OAuth2Credentials::Full("id", "s3cr3t", "https://a/t");
   EXPECT_EQ(credentials.toString(),

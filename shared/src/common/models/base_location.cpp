@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,8 @@
 #include "common/util/hash_builder.hpp"
 #include "common/util/text_form.hpp"
 #include "zentavo/shared/common/util/empty.hpp"
+#include "zentavo/shared/common/util/number_text.hpp"
+#include "zentavo/shared/common/util/round.hpp"
 
 namespace zentavo::core {
 
@@ -68,6 +71,19 @@ bool BaseLocation::operator==(const BaseLocation& other) const {
          timestamp_ == other.timestamp_ &&
          std::bit_cast<std::uint32_t>(speed_) == std::bit_cast<std::uint32_t>(other.speed_) &&
          provider_ == other.provider_;
+}
+
+std::string BaseLocation::toMetadata(bool isForeground) const {
+  constexpr std::int32_t kDecimals = 6;
+  std::string text;
+  text += "LAT:" + numberText(round(latitude_, kDecimals));
+  text += ";LON:" + numberText(round(longitude_, kDecimals));
+  text += ";ACC:" + numberText(accuracy_);
+  text += ";TMP:" + std::to_string(timestamp_);
+  text += ";SPD:" + numberText(speed_);
+  text += ";TYP:" + provider_;
+  text += isForeground ? ";FOR:true" : ";FOR:false";
+  return text;
 }
 
 }  // namespace zentavo::core

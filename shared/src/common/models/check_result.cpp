@@ -1,5 +1,6 @@
 #include "zentavo/shared/common/models/check_result.hpp"
 
+#include <string>
 #include <utility>
 
 #include "common/util/hash_builder.hpp"
@@ -40,6 +41,11 @@ std::string CheckResult::toString() const {
       .field("durationMs", durationMs_)
       .field("triggeredBy", triggeredBy_)
       .str();
+}
+
+client::CheckResult CheckResult::toServerCheckResult() const {
+  return client::CheckResult(std::string(enumName(type_)), status_ ? "OK" : "NOT_OK", durationMs_,
+                             std::string(enumName(triggeredBy_)), error_);
 }
 
 }  // namespace zentavo::core

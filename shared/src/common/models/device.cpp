@@ -2,12 +2,17 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
+#include "common/models/json_numbers.hpp"
 #include "common/util/hash_builder.hpp"
 #include "common/util/text_form.hpp"
+#include "zentavo/network-contract/view/quarv/headers.hpp"
+#include "zentavo/shared/common/models/identifiers.hpp"
 #include "zentavo/shared/common/util/empty.hpp"
 
 namespace zentavo::core {
@@ -15,6 +20,53 @@ namespace {
 
 nlohmann::ordered_json optionalText(const std::optional<std::string>& text) {
   return text ? nlohmann::ordered_json(*text) : nlohmann::ordered_json(nullptr);
+}
+
+// The JSON string form of `text` with every quotation mark removed: a reverse solidus doubled,
+// a quotation mark reduced to the reverse solidus that escapes it, \b \t \n \f \r for those
+// controls, \u00xx (lower-case hex) for the other controls below U+0020, every other byte as is.
+std::string pairText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '"':
+        out += '\\';
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          constexpr char kHex[] = "0123456789abcdef";
+          out += "\\u00";
+          out += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+          out += kHex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
+std::string optionalPairText(const std::optional<std::string>& text) {
+  return text ? pairText(*text) : std::string("null");
 }
 
 }  // namespace
@@ -132,6 +184,53 @@ nlohmann::ordered_json Device::toJson() const {
   json["brand"] = brand_;
   json["model"] = model_;
   return json;
+}
+
+std::vector<std::pair<std::string, std::string>> Device::toPairs() const {
+  // The JSON form refuses a non-finite number, also in the location that the pairs leave out.
+  if (location_) {
+    detail::requireFinite(location_->latitude(), "latitude");
+    detail::requireFinite(location_->longitude(), "longitude");
+    detail::requireFinite(location_->accuracy(), "accuracy");
+    detail::requireFinite(location_->speed(), "speed");
+  }
+  std::vector<std::pair<std::string, std::string>> pairs{
+      {"device_seed", pairText(deviceSeed_)},
+      {"connection_type", pairText(connectionType_)},
+      {"battery_lvl", std::to_string(batteryLevel_)},
+      {"camera_count", std::to_string(cameraCount_)},
+      {"mdm_id", pairText(mdmID_)},
+      {"telephony_carrier", pairText(telephonyCarrier_)},
+      {"total_ram", optionalPairText(totalRam_)},
+      {"build_id", optionalPairText(buildId_)},
+      {"cpu_cores", std::to_string(cpuCores_)},
+      {"cpu_type", pairText(cpuType_)},
+      {"country", pairText(country_)},
+      {"language", pairText(language_)},
+      {"locale", pairText(locale_)},
+      {"brand", pairText(brand_)},
+      {"model", pairText(model_)},
+  };
+  for (auto& pair : os_.toPair()) {
+    pairs.push_back(std::move(pair));
+  }
+  return pairs;
+}
+
+std::vector<std::pair<std::string, std::string>> Device::toMetadata(
+    const Identifiers& identifiers) const {
+  std::vector<std::pair<std::string, std::string>> headers;
+  if (location_) {
+    headers.emplace_back(client::headerName(client::Headers::DEVICE_LAST_LOCATION),
+                         location_->toMetadata(true));
+  }
+  if (applicationBundle_) {
+    headers.emplace_back(client::headerName(client::Headers::DEVICE_ID), *applicationBundle_);
+  }
+  if (!identifiers.userId().empty()) {
+    headers.emplace_back(client::headerName(client::Headers::USER_ID), identifiers.userId());
+  }
+  return headers;
 }
 
 }  // namespace zentavo::core

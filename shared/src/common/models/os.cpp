@@ -41,6 +41,19 @@ nlohmann::ordered_json OS::toJson() const {
   return json;
 }
 
+std::vector<std::pair<std::string, std::string>> OS::toPair() const {
+  const auto service = [this](std::string_view key) {
+    const auto found = vendorServices_.find(std::string(key));
+    return found == vendorServices_.end() ? std::string("false") : found->second;
+  };
+  return {
+      {"os_name", name_},
+      {"os_version", version_},
+      {"os_googleservicesavailability", service(GOOGLE_SERVICES)},
+      {"os_huaweiserviceavailability", service(HUAWEI_SERVICES)},
+  };
+}
+
 }  // namespace zentavo::core
 
 std::size_t std::hash<zentavo::core::OS>::operator()(const zentavo::core::OS& os) const noexcept {

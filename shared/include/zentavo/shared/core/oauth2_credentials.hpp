@@ -10,6 +10,8 @@
 #include <utility>
 #include <variant>
 
+#include "zentavo/network-contract/backend/client/oauth2_credentials.hpp"
+
 namespace zentavo::core {
 
 class OAuth2Credentials {
@@ -60,6 +62,10 @@ class OAuth2Credentials {
   const std::variant<Empty, Full>& value() const { return value_; }
 
   std::string toString() const;
+
+  // The back-end client's credentials: Empty for Empty; FullCredentials(clientId, clientSecret,
+  // authServerUrl = authTokenUrl) for Full, every text byte for byte.
+  client::OAuth2Credentials toRemoteOauth2Credentials() const;
 
   bool operator==(const OAuth2Credentials&) const = default;
 

@@ -51,6 +51,12 @@ class BaseLocation : public EmptyCapable {
   // infinite number, which JSON cannot hold.
   nlohmann::ordered_json toJson() const;
 
+  // The location header text: "LAT:..;LON:..;ACC:..;TMP:..;SPD:..;TYP:..;FOR:true|false".
+  // Latitude and longitude are rounded to 6 decimals and written from their 64-bit values,
+  // accuracy and speed from their 32-bit values (numberText), the timestamp in decimal and the
+  // provider unchanged. Never fails: a NaN is written as "NaN".
+  std::string toMetadata(bool isForeground) const;
+
   bool operator==(const BaseLocation& other) const;
 
  private:

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "zentavo/network-contract/view/quarv/check_result.hpp"
 #include "zentavo/shared/common/models/check_type.hpp"
 #include "zentavo/shared/common/models/triggered_by.hpp"
 
@@ -49,6 +50,10 @@ class CheckResult {
 
   CheckResult copy(const Changes& changes) const;
   std::string toString() const;
+
+  // The wire form sent to the back end: the type's name, "OK" or "NOT_OK", the duration, the
+  // trigger's name and the error (absent stays absent).
+  client::CheckResult toServerCheckResult() const;
 
   bool operator==(const CheckResult&) const = default;
 

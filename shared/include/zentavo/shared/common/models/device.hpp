@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -18,6 +19,8 @@
 #include "zentavo/shared/data/entities/device_entity.hpp"
 
 namespace zentavo::core {
+
+class Identifiers;
 
 class Device : public EmptyCapable {
  public:
@@ -93,6 +96,19 @@ class Device : public EmptyCapable {
   // absent optionals are null. Throws std::domain_error when the location holds a NaN or an
   // infinite number, which JSON cannot hold.
   nlohmann::ordered_json toJson() const;
+
+  // The nineteen registration pairs: the members of the JSON form without "os",
+  // "application_bundle", "location" and "advertising_id", in order, each valued by its JSON text
+  // with the quotation marks removed (a text escaped as JSON escapes it, an integer in decimal,
+  // an absent text as null), followed by os().toPair(). Throws std::domain_error, as toJson()
+  // does, when the location holds a NaN or an infinite number.
+  std::vector<std::pair<std::string, std::string>> toPairs() const;
+
+  // The identity headers of the registration, in this order: "X-DeviceLastLocation" =
+  // location.toMetadata(true) when there is a location (the empty location included),
+  // "X-DeviceId" = applicationBundle when present (an empty one included), "X-UserId" = the
+  // user identifier when it is not the empty text.
+  std::vector<std::pair<std::string, std::string>> toMetadata(const Identifiers& identifiers) const;
 
   bool operator==(const Device&) const = default;
 

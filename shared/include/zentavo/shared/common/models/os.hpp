@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -36,6 +38,12 @@ class OS {
   // JSON object with keys equal to the field names; "vendorServices" is left out when the map is
   // empty (its default).
   nlohmann::ordered_json toJson() const;
+
+  // The four registration pairs of the OS, in this order: ("os_name", name),
+  // ("os_version", version), ("os_googleservicesavailability", vendorServices[GOOGLE_SERVICES]),
+  // ("os_huaweiserviceavailability", vendorServices[HUAWEI_SERVICES]); a missing service gives
+  // "false". The texts are taken unchanged, without escaping.
+  std::vector<std::pair<std::string, std::string>> toPair() const;
 
   bool operator==(const OS&) const = default;
 
