@@ -1,0 +1,54 @@
+#include "zentavo/ZentavoSDK/core/detection_registry.hpp"
+
+#include "zentavo/ZentavoSDK/detections/root/jailbreak_dyld_suspicious_libraries_detection.hpp"
+#include "zentavo/ZentavoSDK/detections/root/jailbreak_frida_detection.hpp"
+#include "zentavo/ZentavoSDK/detections/vpn/vpn_network_detections.hpp"
+
+#include <array>
+#include <utility>
+
+namespace zentavo::sdk {
+namespace {
+
+using Factory = std::shared_ptr<core::CheckOperation> (*)(core::Configurations);
+
+template <class Detection>
+std::shared_ptr<core::CheckOperation> build(core::Configurations configurations) {
+  return std::make_shared<Detection>(std::move(configurations));
+}
+
+struct Row {
+  core::CheckType checkType;
+  Factory make;
+};
+
+// One row per check type that has a detection here.
+constexpr std::array kDetections{
+    Row{core::CheckType::NETWORK_NAME_IS_TUN, &build<VPNNetworkTUNDetection>},
+    Row{core::CheckType::NETWORK_NAME_IS_UTUN, &build<VPNNetworkUTUNDetection>},
+    Row{core::CheckType::NETWORK_NAME_IS_PPP, &build<VPNNetworkPPPDetection>},
+    Row{core::CheckType::NETWORK_NAME_IS_TAP, &build<VPNNetworkTAPDetection>},
+    Row{core::CheckType::NETWORK_NAME_IS_IPSEC, &build<VPNNetworkIPSECDetection>},
+    Row{core::CheckType::JAILBREAK_DYLD_SUSPICIOUS_LIBRARIES,
+        &build<JailbreakDYLDSuspiciousLibrariesDetection>},
+    Row{core::CheckType::JAILBREAK_FRIDA_DETECTION, &build<JailbreakFridaDetection>},
+};
+
+}  // namespace
+
+std::shared_ptr<core::CheckOperation> makeDetection(const core::CheckWithConfigurations& check) {
+  for (const Row& row : kDetections) {
+    if (row.checkType == check.checkType())
+      return row.make(check.configurations());
+  }
+  return nullptr;
+}
+
+std::vector<core::CheckType> detectableCheckTypes() {
+  std::vector<core::CheckType> types;
+  for (const Row& row : kDetections)
+    types.push_back(row.checkType);
+  return types;
+}
+
+}  // namespace zentavo::sdk
