@@ -1,5 +1,7 @@
 #include "zentavo/ZentavoSDK/host.hpp"
 
+#include "zentavo/ZentavoSDK/util/main_queue.hpp"
+
 #include "zentavo/platform/bundle.hpp"
 #include "zentavo/shared/common/runtime/runtime.hpp"
 
@@ -21,9 +23,13 @@ void startMainThread() {
   core::Runtime::shared().startMainThread();
 }
 
-void postDidBecomeActive() {}
+void postDidBecomeActive() {
+  defaultNotificationCenter()->post(platform::UIApplicationDidBecomeActiveNotification);
+}
 
-void postWillResignActive() {}
+void postWillResignActive() {
+  defaultNotificationCenter()->post(platform::UIApplicationWillResignActiveNotification);
+}
 
 void setBundleInfo(const BundleInfo& info) {
   platform::InfoDictionary dictionary;

@@ -6,6 +6,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "zentavo/ZentavoSDK/util/main_queue.hpp"
 #include "zentavo/platform/bundle.hpp"
 
 namespace zentavo::sdk {
@@ -59,6 +60,27 @@ TEST(HostHooksTest, BundleInfoSetInCodeReplacesTheMainBundlesDictionary) {
   EXPECT_EQ(bundle->version(), std::nullopt);  // an empty text leaves the key out
   EXPECT_EQ(bundle->queriedUrlSchemes(), std::vector<std::string>{"cydia"});
   platform::resetMainBundleForTesting();
+}
+
+TEST(HostHooksTest, TheHostsNotificationsReachObserversOnTheMainQueueItRuns) {
+  std::vector<std::string> heard;
+  auto center = defaultNotificationCenter();
+  auto active = center->addObserver(platform::UIApplicationDidBecomeActiveNotification, [&] {
+    heard.push_back("active");
+    if (heard.size() == 3)
+      stopMainQueue();
+  });
+  auto resign = center->addObserver(platform::UIApplicationWillResignActiveNotification,
+                                    [&] { heard.push_back("resign"); });
+  postWillResignActive();
+  postDidBecomeActive();
+  postDidBecomeActive();
+  EXPECT_TRUE(heard.empty());  // nothing is delivered before the main queue runs
+
+  EXPECT_TRUE(runMainQueue());
+  EXPECT_EQ(heard, (std::vector<std::string>{"resign", "active", "active"}));
+  center->removeObserver(active);
+  center->removeObserver(resign);
 }
 
 }  // namespace

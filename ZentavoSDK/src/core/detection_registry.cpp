@@ -1,5 +1,6 @@
 #include "zentavo/ZentavoSDK/core/detection_registry.hpp"
 
+#include "zentavo/ZentavoSDK/detections/location/location_mock_flags_detection.hpp"
 #include "zentavo/ZentavoSDK/detections/root/jailbreak_dyld_suspicious_libraries_detection.hpp"
 #include "zentavo/ZentavoSDK/detections/root/jailbreak_frida_detection.hpp"
 #include "zentavo/ZentavoSDK/detections/vpn/vpn_network_detections.hpp"
@@ -24,6 +25,7 @@ struct Row {
 
 // One row per check type that has a detection here.
 constexpr std::array kDetections{
+    Row{core::CheckType::MOCK_LOCATION_FLAGS, &build<LocationMockFlagsDetection>},
     Row{core::CheckType::NETWORK_NAME_IS_TUN, &build<VPNNetworkTUNDetection>},
     Row{core::CheckType::NETWORK_NAME_IS_UTUN, &build<VPNNetworkUTUNDetection>},
     Row{core::CheckType::NETWORK_NAME_IS_PPP, &build<VPNNetworkPPPDetection>},

@@ -12,6 +12,7 @@ using core::CheckType;
 
 // The check types that have a detection, with the runtime-check flag of each one's operation.
 const std::map<CheckType, bool> kRuntimeCheck{
+    {CheckType::MOCK_LOCATION_FLAGS, true},
     {CheckType::NETWORK_NAME_IS_TUN, true},
     {CheckType::NETWORK_NAME_IS_UTUN, true},
     {CheckType::NETWORK_NAME_IS_PPP, true},
