@@ -40,7 +40,9 @@ std::optional<UserDefaults::Value> fromJson(const Json& entry) {
   if (!entry.is_object() || entry.size() != 1) {
     return std::nullopt;
   }
-  const auto& [tag, member] = *entry.items().begin();
+  const auto only = entry.begin();
+  const std::string& tag = only.key();
+  const Json& member = only.value();
   if (tag == kIntegerTag) {
     if (member.is_number_integer() && member.is_number_unsigned()) {
       const auto number = member.get<std::uint64_t>();

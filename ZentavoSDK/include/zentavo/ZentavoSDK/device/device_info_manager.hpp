@@ -28,7 +28,8 @@ class DeviceInfoManager final : public core::DeviceInfoProvider {
 
   // What the collection draws on besides the platform.
   struct Sources {
-    // The manager's own SystemManager: its getLocation() gives the device's location.
+    // The manager's own SystemManager (required): its getLocation() gives the device's
+    // location.
     std::shared_ptr<core::SystemObserver> systemManager;
     // Asks the shared location manager for a fix when the user allowed it; called once, right
     // after the system manager is taken. May be empty.
