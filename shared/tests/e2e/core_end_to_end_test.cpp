@@ -208,9 +208,10 @@ class CoreRun {
  private:
   asio::any_io_executor mainQueue() const { return runtime_.dispatchers().main(); }
 
-  // The facade outlives the queues: the manager's subscriptions refer to it until they end.
-  std::unique_ptr<DovraSdk> facade_;
   Runtime runtime_{std::make_shared<SystemClock>(), 4, 2};
+  // Goes before the queues: closing its channels drops the subscriptions' waiting completions,
+  // which hand themselves back to the main queue.
+  std::unique_ptr<DovraSdk> facade_;
   std::shared_ptr<ServiceProvider> provider_;
   std::shared_ptr<BaseDovraSdkManager> manager_;
 };
