@@ -1,5 +1,7 @@
+#include "application_linux.hpp"
 #include "device_identity_linux.hpp"
 #include "file_manager_linux.hpp"
+#include "file_util.hpp"
 #include "keychain_linux.hpp"
 #include "network_interfaces_linux.hpp"
 #include "path_monitor_linux.hpp"
@@ -13,6 +15,7 @@ class LinuxPlatform final : public Platform {
  public:
   LinuxPlatform()
       : bundle_(platform::mainBundle()),
+        application_(std::make_shared<detail::LinuxApplication>(bundle_, detail::environmentValue)),
         fileManager_(std::make_shared<detail::LinuxFileManager>(bundle_)),
         deviceIdentity_(std::make_shared<detail::LinuxDeviceIdentity>(bundle_)),
         keychain_(std::make_shared<detail::FileKeychain>(
@@ -25,6 +28,7 @@ class LinuxPlatform final : public Platform {
             })) {}
 
   std::shared_ptr<Bundle> mainBundle() override { return bundle_; }
+  std::shared_ptr<Application> application() override { return application_; }
   std::shared_ptr<FileManager> fileManager() override { return fileManager_; }
   std::shared_ptr<DeviceIdentity> deviceIdentity() override { return deviceIdentity_; }
   std::shared_ptr<Keychain> keychain() override { return keychain_; }
@@ -41,6 +45,7 @@ class LinuxPlatform final : public Platform {
   static std::vector<NetworkInterface> inspect() { return detail::inspectNetworkInterfaces(); }
 
   const std::shared_ptr<Bundle> bundle_;
+  const std::shared_ptr<Application> application_;
   const std::shared_ptr<FileManager> fileManager_;
   const std::shared_ptr<DeviceIdentity> deviceIdentity_;
   const std::shared_ptr<Keychain> keychain_;
