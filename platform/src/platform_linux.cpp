@@ -1,7 +1,9 @@
+#include "application_linux.hpp"
 #include "battery_linux.hpp"
 #include "capture_devices_linux.hpp"
 #include "device_identity_linux.hpp"
 #include "file_manager_linux.hpp"
+#include "file_util.hpp"
 #include "keychain_linux.hpp"
 #include "locale_linux.hpp"
 #include "network_interfaces_linux.hpp"
@@ -19,6 +21,7 @@ class LinuxPlatform final : public Platform {
  public:
   LinuxPlatform()
       : bundle_(platform::mainBundle()),
+        application_(std::make_shared<detail::LinuxApplication>(bundle_, detail::environmentValue)),
         fileManager_(std::make_shared<detail::LinuxFileManager>(bundle_)),
         deviceIdentity_(std::make_shared<detail::LinuxDeviceIdentity>(bundle_)),
         keychain_(std::make_shared<detail::FileKeychain>(
@@ -44,6 +47,7 @@ class LinuxPlatform final : public Platform {
         systemInfo_(std::make_shared<detail::LinuxSystemInfo>()) {}
 
   std::shared_ptr<Bundle> mainBundle() override { return bundle_; }
+  std::shared_ptr<Application> application() override { return application_; }
   std::shared_ptr<FileManager> fileManager() override { return fileManager_; }
   std::shared_ptr<DeviceIdentity> deviceIdentity() override { return deviceIdentity_; }
   std::shared_ptr<Keychain> keychain() override { return keychain_; }
@@ -66,6 +70,7 @@ class LinuxPlatform final : public Platform {
   static std::vector<NetworkInterface> inspect() { return detail::inspectNetworkInterfaces(); }
 
   const std::shared_ptr<Bundle> bundle_;
+  const std::shared_ptr<Application> application_;
   const std::shared_ptr<FileManager> fileManager_;
   const std::shared_ptr<DeviceIdentity> deviceIdentity_;
   const std::shared_ptr<Keychain> keychain_;

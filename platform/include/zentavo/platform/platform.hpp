@@ -6,6 +6,7 @@
 // and currentPlatform() returns whichever is in force. Every member is safe to call from any
 // thread; the objects it returns say for themselves which threads may use them.
 
+#include "zentavo/platform/application.hpp"
 #include "zentavo/platform/battery.hpp"
 #include "zentavo/platform/bundle.hpp"
 #include "zentavo/platform/capture_devices.hpp"
@@ -29,6 +30,8 @@ class Platform {
 
   // The process's main bundle.
   virtual std::shared_ptr<Bundle> mainBundle() = 0;
+  // The host application, for the open-URL test.
+  virtual std::shared_ptr<Application> application() = 0;
   virtual std::shared_ptr<FileManager> fileManager() = 0;
   virtual std::shared_ptr<DeviceIdentity> deviceIdentity() = 0;
   // The keychain, kept in the application's data folder.

@@ -5,6 +5,7 @@
 // threads, and let it go after they have stopped).
 
 #include "zentavo/platform/platform.hpp"
+#include "zentavo/platform/testing/fake_application.hpp"
 #include "zentavo/platform/testing/fake_bundle.hpp"
 #include "zentavo/platform/testing/fake_device_facts.hpp"
 #include "zentavo/platform/testing/fake_device_identity.hpp"
@@ -24,6 +25,7 @@ namespace zentavo::platform::testing {
 class FakePlatform : public Platform {
  public:
   std::shared_ptr<Bundle> mainBundle() override { return bundle_; }
+  std::shared_ptr<Application> application() override { return application_; }
   std::shared_ptr<FileManager> fileManager() override { return fileManager_; }
   std::shared_ptr<DeviceIdentity> deviceIdentity() override { return deviceIdentity_; }
   std::shared_ptr<Keychain> keychain() override { return keychain_; }
@@ -46,6 +48,7 @@ class FakePlatform : public Platform {
   std::shared_ptr<SystemInfo> systemInfo() override { return systemInfo_; }
 
   FakeBundle& fakeBundle() { return *bundle_; }
+  FakeApplication& fakeApplication() { return *application_; }
   FakeFileManager& fakeFileManager() { return *fileManager_; }
   FakeDeviceIdentity& fakeDeviceIdentity() { return *deviceIdentity_; }
   FakeKeychain& fakeKeychain() { return *keychain_; }
@@ -76,6 +79,7 @@ class FakePlatform : public Platform {
 
  private:
   std::shared_ptr<FakeBundle> bundle_ = std::make_shared<FakeBundle>();
+  std::shared_ptr<FakeApplication> application_ = std::make_shared<FakeApplication>();
   std::shared_ptr<FakeFileManager> fileManager_ = std::make_shared<FakeFileManager>();
   std::shared_ptr<FakeDeviceIdentity> deviceIdentity_ = std::make_shared<FakeDeviceIdentity>();
   std::shared_ptr<FakeKeychain> keychain_ = std::make_shared<FakeKeychain>();
