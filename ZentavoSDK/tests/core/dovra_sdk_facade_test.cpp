@@ -115,7 +115,12 @@ TEST_F(FacadeTest, ARefusalAfterAStartKeepsTheEarlierManager) {
 TEST_F(FacadeTest, AManagerThatCannotStartIsNotKept) {
   struct Unwired : core::BaseServiceProvider {
     using BaseServiceProvider::BaseServiceProvider;
+    std::shared_ptr<core::db::SqlDriver> sqlDriver() const override { return nullptr; }
+    std::shared_ptr<platform::Reachability> networkConnectionDetector() const override {
+      return nullptr;
+    }
     std::shared_ptr<core::DovraLogSink> logger() const override { return nullptr; }
+    std::shared_ptr<client::SettingsStore> settings() const override { return nullptr; }
   };
   DovraSDKFacade facade(commands_,
                         core::Dispatchers(main_.get_executor(), workers_.get_executor(),

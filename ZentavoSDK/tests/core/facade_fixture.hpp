@@ -25,14 +25,16 @@ namespace zentavo::sdk::testing {
 
 class FakeRegister : public core::RegisterHardwareUseCase {
  public:
-  using RegisterHardwareUseCase::RegisterHardwareUseCase;
+  explicit FakeRegister(asio::any_io_executor workers)
+      : RegisterHardwareUseCase(nullptr, std::move(workers)) {}
   Outcome execute(const core::RegisterHardwareParameters&) override { return outcome; }
   Outcome outcome = std::vector<core::CheckWithConfigurations>{};
 };
 
 class FakeSend : public core::SendChecksForActionUseCase {
  public:
-  using SendChecksForActionUseCase::SendChecksForActionUseCase;
+  explicit FakeSend(asio::any_io_executor workers)
+      : SendChecksForActionUseCase(nullptr, nullptr, nullptr, nullptr, std::move(workers)) {}
   Outcome execute(const core::SendChecksForActionParameters& parameters) override {
     std::lock_guard lock(mutex);
     sent.push_back(parameters);
@@ -47,7 +49,8 @@ class FakeSend : public core::SendChecksForActionUseCase {
 
 class FakeSetUserId : public core::SetUserIdUseCase {
  public:
-  using SetUserIdUseCase::SetUserIdUseCase;
+  explicit FakeSetUserId(asio::any_io_executor workers)
+      : SetUserIdUseCase(nullptr, std::move(workers)) {}
   Outcome execute(const core::SetUserIdParams& parameters) override {
     ids.push_back(parameters.id);
     return {};
@@ -89,7 +92,12 @@ class FakeContainer : public core::BaseServiceProvider {
     setSendChecksForActionUseCase(send);
     setSetUserIdUseCase(setUserId);
   }
+  std::shared_ptr<core::db::SqlDriver> sqlDriver() const override { return nullptr; }
+  std::shared_ptr<platform::Reachability> networkConnectionDetector() const override {
+    return nullptr;
+  }
   std::shared_ptr<core::DovraLogSink> logger() const override { return sink_; }
+  std::shared_ptr<client::SettingsStore> settings() const override { return nullptr; }
 
   std::shared_ptr<FakeRegister> registration;
   std::shared_ptr<FakeSend> send;

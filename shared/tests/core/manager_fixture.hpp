@@ -92,7 +92,12 @@ class FakeSetUserId : public SetUserIdUseCase {
 class FakeProvider : public BaseServiceProvider {
  public:
   using BaseServiceProvider::BaseServiceProvider;
+  std::shared_ptr<db::SqlDriver> sqlDriver() const override { return nullptr; }
+  std::shared_ptr<platform::Reachability> networkConnectionDetector() const override {
+    return nullptr;
+  }
   std::shared_ptr<DovraLogSink> logger() const override { return sink; }
+  std::shared_ptr<client::SettingsStore> settings() const override { return nullptr; }
   std::shared_ptr<DovraLogSink> sink;
 };
 
@@ -203,10 +208,12 @@ class ManagerTest : public ::testing::Test {
   DovraSdk facade_{global_.get_executor()};
   std::shared_ptr<LogJournal> journal_ = std::make_shared<LogJournal>();
   std::shared_ptr<FakeForeground> foreground_ = std::make_shared<FakeForeground>();
-  std::shared_ptr<FakeRegister> register_ = std::make_shared<FakeRegister>(workers_.get_executor());
-  std::shared_ptr<FakeSend> send_ = std::make_shared<FakeSend>(workers_.get_executor());
+  std::shared_ptr<FakeRegister> register_ =
+      std::make_shared<FakeRegister>(nullptr, workers_.get_executor());
+  std::shared_ptr<FakeSend> send_ =
+      std::make_shared<FakeSend>(nullptr, nullptr, nullptr, nullptr, workers_.get_executor());
   std::shared_ptr<FakeSetUserId> setUserId_ =
-      std::make_shared<FakeSetUserId>(workers_.get_executor());
+      std::make_shared<FakeSetUserId>(nullptr, workers_.get_executor());
   std::shared_ptr<FakeProvider> provider_ = std::make_shared<FakeProvider>(workers_.get_executor());
   std::vector<std::vector<CheckWithConfigurations>> registered_;
 };

@@ -1,17 +1,34 @@
 #pragma once
 
-// BaseServiceProvider: the core's dependency container, one per start of the SDK. It keeps the
-// platform objects through which the core calls the platform layer and the use cases that the SDK
-// manager runs. Every member below except the dispatcher is set once; reading one before it is set
-// raises std::logic_error naming it.
+// BaseServiceProvider: the core's dependency container, one per start of the SDK. It owns every
+// long-lived object below the manager (the back-end service, the device-identity database, the
+// data sources, the repositories and the three use cases) and keeps the platform objects through
+// which the core calls the platform layer. A subclass supplies the four platform services it
+// needs: the SQL driver, the reachability monitor, the log writer and the settings store.
 //
-// Members are written on the host's thread before the manager starts any task and only read
-// afterwards (main queue and worker threads), so no lock guards them.
+// Every field except systemObserver and the dispatcher is set once, by init(); reading one before
+// it is set raises std::logic_error naming it (e.g. "registerHardwareUseCase").
+//
+// Construct it and call init() on one thread (the host's) before the manager starts any task;
+// afterwards the main queue and the worker threads only read it, so no lock guards it.
 
+#include "zentavo/network-contract/backend/client/api_service.hpp"
+#include "zentavo/network-contract/backend/client/settings_store.hpp"
+#include "zentavo/platform/reachability.hpp"
 #include "zentavo/shared/common/logging/dovra_log_sink.hpp"
+#include "zentavo/shared/common/util/network_connection.hpp"
 #include "zentavo/shared/common/util/set_once.hpp"
+#include "zentavo/shared/core/oauth2_credentials.hpp"
 #include "zentavo/shared/core/util/device_info_provider.hpp"
 #include "zentavo/shared/core/util/foreground_observer.hpp"
+#include "zentavo/shared/core/util/system_observer.hpp"
+#include "zentavo/shared/data/db/device_local_data_source.hpp"
+#include "zentavo/shared/data/network/remote_data_source.hpp"
+#include "zentavo/shared/db/sql_driver.hpp"
+#include "zentavo/shared/db/zentavo_database.hpp"
+#include "zentavo/shared/domain/repository/checks_repository.hpp"
+#include "zentavo/shared/domain/repository/device_repository.hpp"
+#include "zentavo/shared/domain/repository/identifiers_repository.hpp"
 #include "zentavo/shared/domain/usecase/register_hardware_use_case.hpp"
 #include "zentavo/shared/domain/usecase/send_checks_for_action_use_case.hpp"
 #include "zentavo/shared/domain/usecase/set_user_id_use_case.hpp"
@@ -19,17 +36,37 @@
 #include <asio/any_io_executor.hpp>
 
 #include <memory>
+#include <string>
 
 namespace zentavo::core {
 
 class BaseServiceProvider {
  public:
+  // `dispatcher`: the pool of background worker threads that the use cases run on.
   explicit BaseServiceProvider(asio::any_io_executor dispatcher)
       : dispatcher_(std::move(dispatcher)) {}
   virtual ~BaseServiceProvider() = default;
+  BaseServiceProvider(const BaseServiceProvider&) = delete;
+  BaseServiceProvider& operator=(const BaseServiceProvider&) = delete;
 
+  // The driver of the device-identity database; read once, by init().
+  virtual std::shared_ptr<db::SqlDriver> sqlDriver() const = 0;
+  // The reachability monitor behind the network check; read once, by init().
+  virtual std::shared_ptr<platform::Reachability> networkConnectionDetector() const = 0;
   // The core's console writer, installed by the logging switch each time logging is switched on.
   virtual std::shared_ptr<DovraLogSink> logger() const = 0;
+  // The back-end client's settings store; read once, by init(). Null when the subclass has none.
+  virtual std::shared_ptr<client::SettingsStore> settings() const = 0;
+
+  // Wires the container: the back-end service from the builder, then the database, the data
+  // sources, the repositories and the use cases, each made once and shared as they depend on each
+  // other. Throws std::invalid_argument with the builder's message ("BaseUrl must be provided",
+  // "APIKey must be provided", "Settings must be provided") and then sets nothing.
+  void init(std::string apiBaseUrl, std::string apiKey, std::string packageName,
+            std::string appVersion, const OAuth2Credentials& oAuth2Credentials,
+            std::shared_ptr<SystemObserver> platformSystemObserver,
+            std::shared_ptr<ForegroundObserver> platformForegroundObserver,
+            std::shared_ptr<DeviceInfoProvider> platformDeviceInfoProvider);
 
   const asio::any_io_executor& dispatcher() const { return dispatcher_; }
 
@@ -64,10 +101,46 @@ class BaseServiceProvider {
     setUserIdUseCase_.set(std::move(useCase));
   }
 
+ protected:
+  // The objects init() makes, for subclasses; not part of the container's public interface.
+  const std::shared_ptr<db::ZentavoDatabase>& zentavoDatabase() const {
+    return zentavoDatabase_.get();
+  }
+  const std::shared_ptr<DeviceLocalDataSource>& deviceLocalDataSource() const {
+    return deviceLocalDataSource_.get();
+  }
+  const std::shared_ptr<RemoteDataSource>& remoteDataSource() const {
+    return remoteDataSource_.get();
+  }
+  const std::shared_ptr<IdentifiersRepository>& identifiersRepository() const {
+    return identifiersRepository_.get();
+  }
+  const std::shared_ptr<ChecksRepository>& checksRepository() const {
+    return checksRepository_.get();
+  }
+  const std::shared_ptr<DeviceRepository>& deviceRepository() const {
+    return deviceRepository_.get();
+  }
+  const std::shared_ptr<NetworkConnection>& networkConnection() const {
+    return networkConnection_.get();
+  }
+  const std::shared_ptr<client::ApiService>& api() const { return api_.get(); }
+  // Null until init() has run.
+  const std::shared_ptr<SystemObserver>& systemObserver() const { return systemObserver_; }
+
  private:
-  asio::any_io_executor dispatcher_;
+  SetOnce<std::shared_ptr<db::ZentavoDatabase>> zentavoDatabase_{"zentavoDatabase"};
+  SetOnce<std::shared_ptr<DeviceLocalDataSource>> deviceLocalDataSource_{"deviceLocalDataSource"};
+  SetOnce<std::shared_ptr<RemoteDataSource>> remoteDataSource_{"remoteDataSource"};
+  SetOnce<std::shared_ptr<IdentifiersRepository>> identifiersRepository_{"identifiersRepository"};
+  SetOnce<std::shared_ptr<ChecksRepository>> checksRepository_{"checksRepository"};
+  SetOnce<std::shared_ptr<DeviceRepository>> deviceRepository_{"deviceRepository"};
+  SetOnce<std::shared_ptr<NetworkConnection>> networkConnection_{"networkConnection"};
+  SetOnce<std::shared_ptr<client::ApiService>> api_{"api"};
+  std::shared_ptr<SystemObserver> systemObserver_;
   SetOnce<std::shared_ptr<ForegroundObserver>> foregroundObserver_{"foregroundObserver"};
   SetOnce<std::shared_ptr<DeviceInfoProvider>> deviceInfoProvider_{"deviceInfoProvider"};
+  asio::any_io_executor dispatcher_;
   SetOnce<std::shared_ptr<RegisterHardwareUseCase>> registerHardwareUseCase_{
       "registerHardwareUseCase"};
   SetOnce<std::shared_ptr<SendChecksForActionUseCase>> sendChecksForActionUseCase_{

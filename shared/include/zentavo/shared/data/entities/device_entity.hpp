@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "zentavo/shared/db/device.hpp"
+
 namespace zentavo::core {
 
 class DeviceEntity {
@@ -18,6 +20,9 @@ class DeviceEntity {
         deviceSeed_(std::move(deviceSeed)),
         timestamp_(timestamp) {}
 
+  // The empty texts and -1 as timestamp.
+  static DeviceEntity empty() { return DeviceEntity("", "", "", "", -1); }
+
   // The device identifier that the back end assigned.
   const std::string& applicationBundle() const { return applicationBundle_; }
   const std::string& brand() const { return brand_; }
@@ -27,6 +32,11 @@ class DeviceEntity {
   std::int64_t timestamp() const { return timestamp_; }
 
   std::string toString() const;
+
+  // The table row with the same five fields.
+  db::Device toDbDevice() const {
+    return db::Device{applicationBundle_, brand_, model_, deviceSeed_, timestamp_};
+  }
 
   bool operator==(const DeviceEntity&) const = default;
 

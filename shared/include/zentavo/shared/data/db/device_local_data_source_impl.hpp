@@ -1,0 +1,32 @@
+#pragma once
+// DeviceLocalDataSourceImpl: the device identifiers in the device-identity database. Holds only
+// the database; the database serialises its connections, so every member may be called from any
+// worker, several at once.
+
+#include <memory>
+
+#include "zentavo/shared/data/db/device_local_data_source.hpp"
+#include "zentavo/shared/db/zentavo_database.hpp"
+
+namespace zentavo::core {
+
+class DeviceLocalDataSourceImpl final : public DeviceLocalDataSource {
+ public:
+  explicit DeviceLocalDataSourceImpl(std::shared_ptr<db::ZentavoDatabase> database)
+      : database_(std::move(database)) {}
+
+  const std::shared_ptr<db::ZentavoDatabase>& database() const { return database_; }
+
+  // Inserts the row in a transaction of its own. A database error is raised (the transaction
+  // rolled back), not returned.
+  RepositoryResult<void> saveDeviceID(const DeviceEntity& device) override;
+  // The identifier of the row with the greatest timestamp; DatabaseError when the table is empty
+  // or cannot be read.
+  RepositoryResult<std::string> getDeviceID() override;
+  RepositoryResult<void> clearAll() override;
+
+ private:
+  std::shared_ptr<db::ZentavoDatabase> database_;
+};
+
+}  // namespace zentavo::core

@@ -1,0 +1,52 @@
+#pragma once
+// DefaultDeviceRepository: registers the device with the back end under the stored identifier,
+// when there is one, and stores the identifier the back end assigns. Holds only references set at
+// construction; callable from any worker, several at once.
+
+#include <memory>
+
+#include "zentavo/shared/data/db/device_local_data_source.hpp"
+#include "zentavo/shared/data/network/remote_data_source.hpp"
+#include "zentavo/shared/data/util/os_version.hpp"
+#include "zentavo/shared/domain/repository/device_repository.hpp"
+#include "zentavo/shared/domain/repository/identifiers_repository.hpp"
+
+namespace zentavo::core {
+
+class DefaultDeviceRepository final : public DeviceRepository {
+ public:
+  // `osVersion` gives the OS version number that the checks' ranges are tested against.
+  DefaultDeviceRepository(std::shared_ptr<RemoteDataSource> remoteDataSource,
+                          std::shared_ptr<DeviceLocalDataSource> localDataSource,
+                          std::shared_ptr<IdentifiersRepository> identifiersRepository,
+                          OsVersionSource osVersion = getOSVersion)
+      : remoteDataSource_(std::move(remoteDataSource)),
+        localDataSource_(std::move(localDataSource)),
+        identifiersRepository_(std::move(identifiersRepository)),
+        osVersion_(std::move(osVersion)) {}
+
+  const std::shared_ptr<RemoteDataSource>& remoteDataSource() const { return remoteDataSource_; }
+  const std::shared_ptr<DeviceLocalDataSource>& localDataSource() const { return localDataSource_; }
+  const std::shared_ptr<IdentifiersRepository>& identifiersRepository() const {
+    return identifiersRepository_;
+  }
+
+  // Registers `device` under the stored identifier (its own applicationBundle when none can be
+  // read), stores the identifier of a successful answer and gives the answer's checks that admit
+  // this device. A failed answer is returned as it is and nothing is stored. Raises, after the
+  // back end has answered: std::invalid_argument when the device to store has no
+  // applicationBundle or the OS version is not a number, and the database's error when the store
+  // fails. Raises std::domain_error, before any request, for a non-finite number in the device.
+  RepositoryResult<std::vector<CheckWithConfigurations>> registerDevice(
+      const Device& device) override;
+
+  RepositoryResult<std::string> getID() override;
+
+ private:
+  std::shared_ptr<RemoteDataSource> remoteDataSource_;
+  std::shared_ptr<DeviceLocalDataSource> localDataSource_;
+  std::shared_ptr<IdentifiersRepository> identifiersRepository_;
+  OsVersionSource osVersion_;
+};
+
+}  // namespace zentavo::core

@@ -1,0 +1,49 @@
+#include "zentavo/shared/data/settings/keychain_settings_store.hpp"
+
+#include <stdexcept>
+#include <string_view>
+#include <utility>
+
+namespace zentavo::core {
+namespace {
+
+[[noreturn]] void fail(std::string_view operation, const std::string& key,
+                       platform::KeychainStatus status) {
+  throw std::runtime_error("Keychain " + std::string(operation) + " of \"" + key +
+                           "\" failed: " + std::string(platform::toString(status)));
+}
+
+}  // namespace
+
+KeychainSettingsStore::KeychainSettingsStore(std::shared_ptr<platform::Keychain> keychain,
+                                             std::string service)
+    : keychain_(std::move(keychain)), service_(std::move(service)) {}
+
+std::optional<std::string> KeychainSettingsStore::getString(const std::string& key) {
+  std::string data;
+  const auto status = keychain_->copyMatching(service_, key, data);
+  if (status == platform::KeychainStatus::itemNotFound)
+    return std::nullopt;
+  if (status != platform::KeychainStatus::success)
+    fail("read", key, status);
+  return data;
+}
+
+void KeychainSettingsStore::putString(const std::string& key, const std::string& value) {
+  std::lock_guard lock(writeMutex_);
+  auto status = keychain_->add(service_, key, value);
+  if (status == platform::KeychainStatus::duplicateItem)
+    status = keychain_->update(service_, key, value);
+  if (status != platform::KeychainStatus::success)
+    fail("write", key, status);
+}
+
+void KeychainSettingsStore::remove(const std::string& key) {
+  std::lock_guard lock(writeMutex_);
+  const auto status = keychain_->deleteItems(service_, std::string_view(key));
+  if (status != platform::KeychainStatus::success &&
+      status != platform::KeychainStatus::itemNotFound)
+    fail("removal", key, status);
+}
+
+}  // namespace zentavo::core

@@ -1,0 +1,61 @@
+#include "zentavo/shared/di/base_service_provider.hpp"
+
+#include <utility>
+
+#include "zentavo/network-contract/backend/client/zentavo_service_builder.hpp"
+#include "zentavo/shared/common/logging/sdk_logger.hpp"
+#include "zentavo/shared/common/util/network_connection_impl.hpp"
+#include "zentavo/shared/data/db/device_local_data_source_impl.hpp"
+#include "zentavo/shared/data/network/remote_data_source_impl.hpp"
+#include "zentavo/shared/data/repository/default_checks_repository.hpp"
+#include "zentavo/shared/data/repository/default_device_repository.hpp"
+#include "zentavo/shared/data/repository/default_identifiers_repository.hpp"
+
+namespace zentavo::core {
+
+void BaseServiceProvider::init(std::string apiBaseUrl, std::string apiKey, std::string packageName,
+                               std::string appVersion, const OAuth2Credentials& oAuth2Credentials,
+                               std::shared_ptr<SystemObserver> platformSystemObserver,
+                               std::shared_ptr<ForegroundObserver> platformForegroundObserver,
+                               std::shared_ptr<DeviceInfoProvider> platformDeviceInfoProvider) {
+  // 1-3: the back-end service. The builder refuses before anything here is set.
+  client::ZentavoServiceBuilder builder;
+  builder.baseUrl(std::move(apiBaseUrl))
+      .apiKey(std::move(apiKey))
+      .appVersion(std::move(appVersion))
+      .packageName(std::move(packageName))
+      .logger(SdkLogger::instance())
+      .settings(settings())
+      .oAuth2Credentials(oAuth2Credentials.toRemoteOauth2Credentials());
+  std::shared_ptr<client::ApiService> api = builder.build();
+  api_.set(api);
+
+  // 4-10: the database, the data sources and the repositories.
+  auto database = std::make_shared<db::ZentavoDatabase>(sqlDriver());
+  zentavoDatabase_.set(database);
+  auto localDataSource = std::make_shared<DeviceLocalDataSourceImpl>(database);
+  deviceLocalDataSource_.set(localDataSource);
+  auto connection = std::make_shared<NetworkConnectionImpl>(networkConnectionDetector());
+  networkConnection_.set(connection);
+  auto remote = std::make_shared<RemoteDataSourceImpl>(api, connection);
+  remoteDataSource_.set(remote);
+  auto identifiers = std::make_shared<DefaultIdentifiersRepository>();
+  identifiersRepository_.set(identifiers);
+  auto checks = std::make_shared<DefaultChecksRepository>(remote);
+  checksRepository_.set(checks);
+  auto devices = std::make_shared<DefaultDeviceRepository>(remote, localDataSource, identifiers);
+  deviceRepository_.set(devices);
+
+  // 11: the platform objects.
+  systemObserver_ = platformSystemObserver;
+  foregroundObserver_.set(std::move(platformForegroundObserver));
+  deviceInfoProvider_.set(std::move(platformDeviceInfoProvider));
+
+  // 12-14: the use cases, all on the one dispatcher.
+  registerHardwareUseCase_.set(std::make_shared<RegisterHardwareUseCase>(devices, dispatcher_));
+  sendChecksForActionUseCase_.set(std::make_shared<SendChecksForActionUseCase>(
+      checks, devices, identifiers, std::move(platformSystemObserver), dispatcher_));
+  setUserIdUseCase_.set(std::make_shared<SetUserIdUseCase>(identifiers, dispatcher_));
+}
+
+}  // namespace zentavo::core

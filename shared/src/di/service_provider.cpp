@@ -1,0 +1,37 @@
+#include "zentavo/shared/di/service_provider.hpp"
+
+#include <filesystem>
+#include <optional>
+
+#include "zentavo/platform/platform.hpp"
+#include "zentavo/shared/common/logging/ios_dovra_log_sink.hpp"
+#include "zentavo/shared/common/runtime/runtime.hpp"
+#include "zentavo/shared/data/settings/keychain_settings_store.hpp"
+#include "zentavo/shared/db/database_driver_factory.hpp"
+
+namespace zentavo::core {
+namespace {
+
+std::shared_ptr<db::SqlDriver> makeDriver(platform::Platform& platform) {
+  std::optional<std::filesystem::path> folder =
+      platform.fileManager()->applicationSupportDirectory();
+  // Without a data folder there is nowhere to keep the device identifier: the driver then names a
+  // folder that cannot be made, so every statement fails and the registration reports it, rather
+  // than the file landing in whatever the current folder is.
+  return db::DatabaseDriverFactory(folder.value_or("/dev/null")).createDriver();
+}
+
+}  // namespace
+
+ServiceProvider::ServiceProvider() : ServiceProvider(Runtime::shared().dispatchers().workers()) {}
+
+ServiceProvider::ServiceProvider(asio::any_io_executor dispatcher)
+    : BaseServiceProvider(std::move(dispatcher)) {
+  platform::Platform& platform = platform::currentPlatform();
+  sqlDriver_ = makeDriver(platform);
+  networkConnectionDetector_ = platform.makeReachability(/*debugOutput=*/true);
+  logger_ = std::make_shared<IosDovraLogSink>();
+  settings_ = std::make_shared<KeychainSettingsStore>(platform.keychain(), kSettingsService);
+}
+
+}  // namespace zentavo::core
