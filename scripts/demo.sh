@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target zentavo-host zentavo-test-backend
+cmake --build --preset dev --target zentavo-host zentavo-test-backend | tail -n 1
 
 build=build/dev
 work=$(mktemp -d)
@@ -48,8 +48,9 @@ base_url=${base_url%% *}
 token_url=${listening##*token endpoint }
 token_url=${token_url%)}
 echo "back end: $base_url"
-# Its request lines, as they come.
-sed -u 's/^/[back end] /' <&"${BACKEND[0]}" >&2 &
+# Its request lines, as they come (a background job sees the coprocess's output only as a copy).
+exec {backend_out}<&"${BACKEND[0]}"
+sed -u 's/^/[back end] /' <&"$backend_out" >&2 &
 
 cat >"$work/Info.json" <<'JSON'
 {

@@ -3,6 +3,11 @@
 #include "zentavo/ZentavoSDK/detections/location/location_mock_flags_detection.hpp"
 #include "zentavo/ZentavoSDK/detections/root/jailbreak_dyld_suspicious_libraries_detection.hpp"
 #include "zentavo/ZentavoSDK/detections/root/jailbreak_frida_detection.hpp"
+#include "zentavo/ZentavoSDK/detections/root/jailbreak_sandbox_detection.hpp"
+#include "zentavo/ZentavoSDK/detections/root/jailbreak_suspicious_apps_path_detection.hpp"
+#include "zentavo/ZentavoSDK/detections/root/jailbreak_suspicious_system_paths_detection.hpp"
+#include "zentavo/ZentavoSDK/detections/root/jailbreak_uri_schemes_detection.hpp"
+#include "zentavo/ZentavoSDK/detections/vpn/network_interface_detection.hpp"
 #include "zentavo/ZentavoSDK/detections/vpn/vpn_network_detections.hpp"
 
 #include <array>
@@ -31,9 +36,16 @@ constexpr std::array kDetections{
     Row{core::CheckType::NETWORK_NAME_IS_PPP, &build<VPNNetworkPPPDetection>},
     Row{core::CheckType::NETWORK_NAME_IS_TAP, &build<VPNNetworkTAPDetection>},
     Row{core::CheckType::NETWORK_NAME_IS_IPSEC, &build<VPNNetworkIPSECDetection>},
+    Row{core::CheckType::NETWORK_INTERFACE_IS_OTHER, &build<NetworkInterfaceDetection>},
+    Row{core::CheckType::JAILBREAK_SUSPICIOUS_APPS_PATH,
+        &build<JailbreakSuspiciousAppsPathDetection>},
+    Row{core::CheckType::JAILBREAK_SUSPICIOUS_SYSTEM_PATHS,
+        &build<JailbreakSuspiciousSystemPathsDetection>},
     Row{core::CheckType::JAILBREAK_DYLD_SUSPICIOUS_LIBRARIES,
         &build<JailbreakDYLDSuspiciousLibrariesDetection>},
     Row{core::CheckType::JAILBREAK_FRIDA_DETECTION, &build<JailbreakFridaDetection>},
+    Row{core::CheckType::JAILBREAK_URI_SCHEMES_DETECTION, &build<JailbreakURISchemesDetection>},
+    Row{core::CheckType::JAILBREAK_SANDBOX, &build<JailbreakSandboxDetection>},
 };
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "zentavo/shared/common/runtime/runtime.hpp"
 
 #include <exception>
-#include <stdexcept>
 #include <utility>
 
 namespace zentavo::sdk {
@@ -19,11 +18,11 @@ DovraSDKFacade::DovraSDKFacade(core::DovraSdk& commands, core::Dispatchers dispa
 
 DovraSDKFacade& DovraSDKFacade::shared() {
   // Never destroyed: managers' registration callbacks refer to it for the life of the process.
-  static DovraSDKFacade* const facade = new DovraSDKFacade(
-      core::DovraSdk::shared(), core::Runtime::shared().dispatchers(),
-      [](const InitializeArguments&) -> std::shared_ptr<ServiceProvider> {
-        throw std::runtime_error("The SDK's core is not available in this build");
-      });
+  static DovraSDKFacade* const facade =
+      new DovraSDKFacade(core::DovraSdk::shared(), core::Runtime::shared().dispatchers(),
+                         [](const InitializeArguments& arguments) {
+                           return std::make_shared<ServiceProvider>(arguments);
+                         });
   return *facade;
 }
 

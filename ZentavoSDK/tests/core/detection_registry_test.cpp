@@ -18,8 +18,13 @@ const std::map<CheckType, bool> kRuntimeCheck{
     {CheckType::NETWORK_NAME_IS_PPP, true},
     {CheckType::NETWORK_NAME_IS_TAP, true},
     {CheckType::NETWORK_NAME_IS_IPSEC, true},
+    {CheckType::NETWORK_INTERFACE_IS_OTHER, true},
+    {CheckType::JAILBREAK_SUSPICIOUS_APPS_PATH, false},
+    {CheckType::JAILBREAK_SUSPICIOUS_SYSTEM_PATHS, false},
     {CheckType::JAILBREAK_DYLD_SUSPICIOUS_LIBRARIES, false},
     {CheckType::JAILBREAK_FRIDA_DETECTION, false},
+    {CheckType::JAILBREAK_URI_SCHEMES_DETECTION, false},
+    {CheckType::JAILBREAK_SANDBOX, false},
 };
 
 TEST(DetectionRegistryTest, EveryCheckTypeGetsItsDetectionOrNone) {

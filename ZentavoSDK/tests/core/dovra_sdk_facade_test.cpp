@@ -1,7 +1,7 @@
 #include "tests/core/facade_fixture.hpp"
 
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_dyld_suspicious_libraries_detection.hpp"
 #include "zentavo/ZentavoSDK/detections/root/jailbreak_frida_detection.hpp"
+#include "zentavo/ZentavoSDK/detections/root/jailbreak_sandbox_detection.hpp"
 #include "zentavo/ZentavoSDK/detections/vpn/vpn_network_detections.hpp"
 
 #include <any>
@@ -228,10 +228,10 @@ TEST_F(FacadeTest, RegisterDetectionsAppendsInListOrderAndSkipsTypesWithoutADete
   EXPECT_TRUE(operations.empty());
 
   facade_.registerDetections({check(CheckType::JAILBREAK_FRIDA_DETECTION), check(CheckType::OTHER),
-                              check(CheckType::JAILBREAK_DYLD_SUSPICIOUS_LIBRARIES)});
+                              check(CheckType::JAILBREAK_SANDBOX)});
   ASSERT_EQ(operations.size(), 2u);
   EXPECT_NE(dynamic_cast<JailbreakFridaDetection*>(operations[0].get()), nullptr);
-  EXPECT_NE(dynamic_cast<JailbreakDYLDSuspiciousLibrariesDetection*>(operations[1].get()), nullptr);
+  EXPECT_NE(dynamic_cast<JailbreakSandboxDetection*>(operations[1].get()), nullptr);
 
   // Checks are not merged: each keeps its own map, behind what the list already holds.
   facade_.registerDetections({check(CheckType::NETWORK_NAME_IS_UTUN, {{"a", "1"}}),

@@ -15,6 +15,15 @@ namespace zentavo::sdk {
 
 class ServiceProvider {
  public:
+  // Stands the core up, on the calling thread: reads the host application's identity from the
+  // main bundle of the platform in force, makes the core's container, the system manager, the
+  // shared location manager (asked for a fix if allowed), the application-state manager
+  // (registered with the default notification center) and the device-info manager (which
+  // collects the device's facts, waiting for the first network-path report), and wires the
+  // container with them and full OAuth2 credentials of the three texts. Raises what the
+  // container's init raises: std::invalid_argument for an empty base URL or API key.
+  explicit ServiceProvider(const InitializeArguments& arguments);
+
   // A provider around a core container that is already wired, for tests of the layers above.
   static std::shared_ptr<ServiceProvider> createForTesting(
       const InitializeArguments& arguments,
