@@ -74,6 +74,8 @@ InitializeStatus DovraSDKFacade::initialize(const InitializeArguments& arguments
 }
 
 void DovraSDKFacade::check(CheckCompletion checkCompletion) {
+  if (!checkCompletion)
+    return;  // nobody to tell: an empty function would only throw when called
   if (!dovraSDKManager()) {
     checkCompletion(Unexpected(SDKError::notInitialized));
     return;

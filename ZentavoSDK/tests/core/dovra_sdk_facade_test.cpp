@@ -35,6 +35,8 @@ TEST_F(FacadeTest, CheckBeforeInitializeAnswersNotInitializedAtOnceAndSendsNothi
   facade_.check(outcomes.completion());
   EXPECT_EQ(outcomes.received, std::vector<std::string>{"error:notInitialized"});
 
+  facade_.check(CheckCompletion());  // nobody to call: ignored
+
   drain();
   EXPECT_FALSE(commands_.checkChannel().latest().has_value());
   initialize();

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -151,6 +152,10 @@ struct VerdictCase {
   std::function<void(TestBackend&)> script;
   const char* line;  // the pattern of the one line printed
 };
+
+void PrintTo(const VerdictCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class HostVerdictTest : public ::testing::TestWithParam<VerdictCase> {};
 

@@ -59,7 +59,7 @@ class DovraSDK {
                                               const std::optional<Params>& params = std::nullopt);
 
   // Asks for a verdict. Before any initialize() the completion is called at once, on the calling
-  // thread, with SDKError::notInitialized.
+  // thread, with SDKError::notInitialized. An empty completion is ignored.
   ZENTAVO_SDK_API void check(CheckCompletion checkCompletion);
 
   // Sets the host's identifier of the application's user, sent with later requests.
