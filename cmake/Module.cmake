@@ -2,6 +2,13 @@
 add_library(zentavo_warnings INTERFACE)
 target_compile_options(zentavo_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror)
 
+# Tests that listen on or connect to the instrumentation server's fixed port, 127.0.0.1:27042,
+# carry "Port27042" in their name (suite or test). They share one ctest resource lock, so that
+# `ctest -j` never runs two of them at once. A test added with add_test that uses the port (an
+# end-to-end run of the host, say) takes the same lock:
+#   set_tests_properties(<test> PROPERTIES RESOURCE_LOCK ${ZENTAVO_PORT_27042_LOCK})
+set(ZENTAVO_PORT_27042_LOCK "zentavo_port_27042")
+
 # zentavo_module(<target> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 # A module is a static library built from every source under src/, with its public headers
 # under include/. Its tests (every *_test.cpp under tests/) form one test program.
@@ -44,7 +51,11 @@ function(zentavo_module target)
                                                          ${CMAKE_CURRENT_SOURCE_DIR})
       target_link_libraries(${target}_tests PRIVATE ${target} ${testing_target} ${ARG_TEST_DEPS}
                                                     zentavo_warnings GTest::gmock GTest::gtest_main)
-      gtest_discover_tests(${target}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+      gtest_discover_tests(${target}_tests TEST_FILTER "-*Port27042*"
+                           DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+      gtest_discover_tests(${target}_tests TEST_FILTER "*Port27042*"
+                           DISCOVERY_TIMEOUT 60
+                           PROPERTIES TIMEOUT 120 RESOURCE_LOCK ${ZENTAVO_PORT_27042_LOCK})
     endif()
   endif()
 endfunction()

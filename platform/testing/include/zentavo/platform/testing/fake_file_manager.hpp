@@ -1,8 +1,8 @@
 #pragma once
 
 // FakeFileManager: an in-memory file tree. The test names the data folder, places files and
-// folders, reads back what was written, and can make every write fail. Safe to use from any
-// thread.
+// folders, reads back what was written, can make every write or every removal fail, and reads
+// which paths were tested for existence. Safe to use from any thread.
 
 #include "zentavo/platform/file_manager.hpp"
 
@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zentavo::platform::testing {
 
@@ -33,6 +34,7 @@ class FakeFileManager final : public FileManager {
 
   bool fileExists(const std::filesystem::path& path) const override {
     std::lock_guard lock(mutex_);
+    existenceQueries_.push_back(path);
     return files_.count(path) > 0 || directories_.count(path) > 0;
   }
 
@@ -53,6 +55,9 @@ class FakeFileManager final : public FileManager {
     std::lock_guard lock(mutex_);
     if (writeError_) {
       return writeError_;
+    }
+    if (removeError_) {
+      return removeError_;
     }
     bool removed = files_.erase(path) + directories_.erase(path) > 0;
     removed |= eraseBelow(path);
@@ -98,6 +103,16 @@ class FakeFileManager final : public FileManager {
     std::lock_guard lock(mutex_);
     writeError_ = error;
   }
+  // While set, every removal fails with this error; writes go on as before.
+  void setRemoveError(std::error_code error) {
+    std::lock_guard lock(mutex_);
+    removeError_ = error;
+  }
+  // The paths given to fileExists(), in order.
+  std::vector<std::filesystem::path> existenceQueries() const {
+    std::lock_guard lock(mutex_);
+    return existenceQueries_;
+  }
 
  private:
   bool eraseBelow(const std::filesystem::path& folder) {
@@ -121,6 +136,8 @@ class FakeFileManager final : public FileManager {
   std::map<std::filesystem::path, File> files_;
   std::set<std::filesystem::path> directories_;
   std::error_code writeError_;
+  std::error_code removeError_;
+  mutable std::vector<std::filesystem::path> existenceQueries_;
 };
 
 }  // namespace zentavo::platform::testing
