@@ -15,10 +15,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "zentavo/test-backend/test_backend.hpp"
 
@@ -217,6 +220,51 @@ TEST(HostTest, WithClientCredentialsAndDebugLoggingNoSecretIsPrinted) {
     EXPECT_THAT(output, Not(HasSubstr("key-1234")));
     EXPECT_THAT(output, Not(HasSubstr("secret-5678")));
   }
+}
+
+// Every check type that has a detection, asked for at once: each runs its real test on this
+// machine and its result reaches the back end in the order of the registration answer. The
+// instrumentation-server detection probes 127.0.0.1:27042, hence the test's name (its lock).
+TEST(HostTest, RunsEveryDetectionOnThisMachinePort27042) {
+  const std::vector<std::string> types{"MOCK_LOCATION_FLAGS",
+                                       "NETWORK_NAME_IS_TUN",
+                                       "NETWORK_NAME_IS_UTUN",
+                                       "NETWORK_NAME_IS_PPP",
+                                       "NETWORK_NAME_IS_TAP",
+                                       "NETWORK_NAME_IS_IPSEC",
+                                       "NETWORK_INTERFACE_IS_OTHER",
+                                       "JAILBREAK_SUSPICIOUS_APPS_PATH",
+                                       "JAILBREAK_SUSPICIOUS_SYSTEM_PATHS",
+                                       "JAILBREAK_DYLD_SUSPICIOUS_LIBRARIES",
+                                       "JAILBREAK_FRIDA_DETECTION",
+                                       "JAILBREAK_URI_SCHEMES_DETECTION",
+                                       "JAILBREAK_SANDBOX"};
+  BackendConfig config;
+  config.apiKey = "key-1234";
+  config.checks = types;
+  TestBackend backend(config);
+  HostFolder folder;
+
+  const auto run = runHost(baseArgs(backend), folder);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_THAT(verdictLines(run.out),
+              ElementsAre(MatchesRegex("action=safe signature=ticket-[0-9]+")));
+  ASSERT_GE(backend.count(Route::Check), 1u);
+  const auto body = nlohmann::json::parse(backend.requests(Route::Check)[0].body);
+  const auto& checks = body.at("checks");
+  ASSERT_EQ(checks.size(), types.size());
+  std::map<std::string, std::string> statuses;
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    EXPECT_EQ(checks[i].at("check_type"), types[i]);
+    statuses[types[i]] = checks[i].at("status");
+  }
+  // Linux has no location service the SDK can use: the mock-location detection reports the reason.
+  EXPECT_EQ(statuses["MOCK_LOCATION_FLAGS"], "NOT_OK");
+  if (std::filesystem::exists("/bin/bash")) {
+    EXPECT_EQ(statuses["JAILBREAK_SUSPICIOUS_SYSTEM_PATHS"], "NOT_OK");  // one of the paths
+  }
+  EXPECT_EQ(statuses["JAILBREAK_DYLD_SUSPICIOUS_LIBRARIES"], "OK");
+  EXPECT_EQ(statuses["JAILBREAK_URI_SCHEMES_DETECTION"], "OK");  // no schemes declared
 }
 
 TEST(HostTest, ARefusedStartEndsAtOnceWithTheReason) {
