@@ -7,12 +7,18 @@
 // thread; the objects it returns say for themselves which threads may use them.
 
 #include "zentavo/platform/application.hpp"
+#include "zentavo/platform/battery.hpp"
 #include "zentavo/platform/bundle.hpp"
+#include "zentavo/platform/capture_devices.hpp"
 #include "zentavo/platform/device_identity.hpp"
 #include "zentavo/platform/file_manager.hpp"
 #include "zentavo/platform/keychain.hpp"
+#include "zentavo/platform/locale.hpp"
 #include "zentavo/platform/path_monitor.hpp"
+#include "zentavo/platform/process_info.hpp"
 #include "zentavo/platform/reachability.hpp"
+#include "zentavo/platform/system_info.hpp"
+#include "zentavo/platform/user_defaults.hpp"
 
 #include <memory>
 
@@ -35,6 +41,15 @@ class Platform {
   virtual std::unique_ptr<Reachability> makeReachability(bool debugOutput) = 0;
   // A new network path monitor, not yet started.
   virtual std::unique_ptr<PathMonitor> makePathMonitor() = 0;
+  // The application's standard user defaults, kept in the application's data folder.
+  virtual std::shared_ptr<UserDefaults> standardUserDefaults() = 0;
+  // The device's battery; its monitoring switch is shared by every caller.
+  virtual std::shared_ptr<Battery> battery() = 0;
+  virtual std::shared_ptr<ProcessInfo> processInfo() = 0;
+  // The user's current locale.
+  virtual std::shared_ptr<Locale> currentLocale() = 0;
+  virtual std::shared_ptr<CaptureDevices> captureDevices() = 0;
+  virtual std::shared_ptr<SystemInfo> systemInfo() = 0;
 };
 
 // The operating system's platform.

@@ -7,11 +7,13 @@
 #include "zentavo/platform/platform.hpp"
 #include "zentavo/platform/testing/fake_application.hpp"
 #include "zentavo/platform/testing/fake_bundle.hpp"
+#include "zentavo/platform/testing/fake_device_facts.hpp"
 #include "zentavo/platform/testing/fake_device_identity.hpp"
 #include "zentavo/platform/testing/fake_file_manager.hpp"
 #include "zentavo/platform/testing/fake_keychain.hpp"
 #include "zentavo/platform/testing/fake_path_monitor.hpp"
 #include "zentavo/platform/testing/fake_reachability.hpp"
+#include "zentavo/platform/testing/fake_user_defaults.hpp"
 
 #include <atomic>
 #include <memory>
@@ -38,12 +40,24 @@ class FakePlatform : public Platform {
     pathMonitors_.push_back(monitor->record());
     return monitor;
   }
+  std::shared_ptr<UserDefaults> standardUserDefaults() override { return userDefaults_; }
+  std::shared_ptr<Battery> battery() override { return battery_; }
+  std::shared_ptr<ProcessInfo> processInfo() override { return processInfo_; }
+  std::shared_ptr<Locale> currentLocale() override { return locale_; }
+  std::shared_ptr<CaptureDevices> captureDevices() override { return captureDevices_; }
+  std::shared_ptr<SystemInfo> systemInfo() override { return systemInfo_; }
 
   FakeBundle& fakeBundle() { return *bundle_; }
   FakeApplication& fakeApplication() { return *application_; }
   FakeFileManager& fakeFileManager() { return *fileManager_; }
   FakeDeviceIdentity& fakeDeviceIdentity() { return *deviceIdentity_; }
   FakeKeychain& fakeKeychain() { return *keychain_; }
+  FakeUserDefaults& fakeUserDefaults() { return *userDefaults_; }
+  FakeBattery& fakeBattery() { return *battery_; }
+  FakeProcessInfo& fakeProcessInfo() { return *processInfo_; }
+  FakeLocale& fakeLocale() { return *locale_; }
+  FakeCaptureDevices& fakeCaptureDevices() { return *captureDevices_; }
+  FakeSystemInfo& fakeSystemInfo() { return *systemInfo_; }
 
   // What every reachability monitor made here answers, now and later.
   void setConnected(bool connected) { connected_->store(connected); }
@@ -69,6 +83,12 @@ class FakePlatform : public Platform {
   std::shared_ptr<FakeFileManager> fileManager_ = std::make_shared<FakeFileManager>();
   std::shared_ptr<FakeDeviceIdentity> deviceIdentity_ = std::make_shared<FakeDeviceIdentity>();
   std::shared_ptr<FakeKeychain> keychain_ = std::make_shared<FakeKeychain>();
+  std::shared_ptr<FakeUserDefaults> userDefaults_ = std::make_shared<FakeUserDefaults>();
+  std::shared_ptr<FakeBattery> battery_ = std::make_shared<FakeBattery>();
+  std::shared_ptr<FakeProcessInfo> processInfo_ = std::make_shared<FakeProcessInfo>();
+  std::shared_ptr<FakeLocale> locale_ = std::make_shared<FakeLocale>();
+  std::shared_ptr<FakeCaptureDevices> captureDevices_ = std::make_shared<FakeCaptureDevices>();
+  std::shared_ptr<FakeSystemInfo> systemInfo_ = std::make_shared<FakeSystemInfo>();
   std::shared_ptr<std::atomic<bool>> connected_ = std::make_shared<std::atomic<bool>>(true);
 
   mutable std::mutex mutex_;

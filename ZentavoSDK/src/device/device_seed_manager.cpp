@@ -1,0 +1,101 @@
+#include "zentavo/ZentavoSDK/device/device_seed_manager.hpp"
+
+#include <openssl/rand.h>
+
+#include <array>
+#include <cstdint>
+
+#include "zentavo/platform/platform.hpp"
+
+namespace zentavo::sdk {
+namespace {
+
+constexpr std::string_view kSdkIdentifier = "com.tandrel.ZentavoSDK";
+constexpr std::string_view kKeyIdentifier = "device-seed";
+
+// Whether bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isWellFormedUtf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      low = lead == 0xE0 ? 0xA0 : 0x80;
+      high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      low = lead == 0xF0 ? 0x90 : 0x80;
+      high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+      return false;
+    }
+    if (bytes.size() - i < length) {
+      return false;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(bytes[i + k]);
+      const unsigned char min = k == 1 ? low : 0x80;
+      const unsigned char max = k == 1 ? high : 0xBF;
+      if (next < min || next > max) {
+        return false;
+      }
+    }
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> randomUuidString() {
+  std::array<unsigned char, 16> bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    return std::nullopt;
+  }
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(36);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) {
+      text += '-';
+    }
+    text += kHex[bytes[i] >> 4];
+    text += kHex[bytes[i] & 0x0F];
+  }
+  return text;
+}
+
+DeviceSeedManager::DeviceSeedManager()
+    : DeviceSeedManager(platform::currentPlatform().keychain()) {}
+
+DeviceSeedManager::DeviceSeedManager(std::shared_ptr<platform::Keychain> keychain)
+    : deviceSeed_(), sdkIdentifier_(kSdkIdentifier), keyIdentifier_(kKeyIdentifier) {
+  // The outcome does not matter: whatever is left of the older service is never read.
+  (void)keychain->deleteItems(OLDER_SERVICE, std::nullopt);
+
+  std::string stored;
+  if (keychain->copyMatching(sdkIdentifier_, keyIdentifier_, stored) ==
+          platform::KeychainStatus::success &&
+      isWellFormedUtf8(stored)) {
+    deviceSeed_ = std::move(stored);
+    return;
+  }
+
+  const auto seed = randomUuidString();
+  if (seed &&
+      keychain->add(sdkIdentifier_, keyIdentifier_, *seed) == platform::KeychainStatus::success) {
+    deviceSeed_ = *seed;
+  }
+}
+
+}  // namespace zentavo::sdk
