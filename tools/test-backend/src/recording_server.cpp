@@ -220,8 +220,8 @@ bool RecordingServer::process_and_close_socket(socket_t sock) {
   }
   if (tResetRequested) {
     // A zero linger time makes close() send an RST instead of a FIN.
-    linger abort{1, 0};
-    ::setsockopt(sock, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    linger immediate{1, 0};
+    ::setsockopt(sock, SOL_SOCKET, SO_LINGER, &immediate, sizeof immediate);
     tResetRequested = false;
   } else {
     ::shutdown(sock, SHUT_RDWR);
