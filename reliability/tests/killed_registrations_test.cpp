@@ -2,17 +2,13 @@
 // twenty times over one data folder: after each kill the database file is whole and holds every
 // row whose commit the process had reported, and the SDK still reads it afterwards.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -20,12 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/child_process.hpp"
 #include "zentavo/platform/testing/temporary_directory.hpp"
 #include "zentavo/shared/data/db/device_local_data_source_impl.hpp"
 #include "zentavo/shared/db/database_driver_factory.hpp"
 #include "zentavo/shared/db/zentavo_database.hpp"
-
-extern char** environ;
 
 namespace zentavo::reliability {
 namespace {
@@ -33,65 +28,6 @@ namespace {
 constexpr int kRounds = 20;
 // The most rows a round lets the writer report before it is killed.
 constexpr int kMostRowsPerRound = 30;
-
-// The writer's standard output, read line by line.
-class LineReader {
- public:
-  explicit LineReader(int fd) : fd_(fd) {}
-  ~LineReader() { ::close(fd_); }
-  LineReader(const LineReader&) = delete;
-  LineReader& operator=(const LineReader&) = delete;
-
-  // The next whole line without its line feed; false at the end of the output.
-  bool next(std::string& line) {
-    for (;;) {
-      const auto end = buffer_.find('\n');
-      if (end != std::string::npos) {
-        line = buffer_.substr(0, end);
-        buffer_.erase(0, end + 1);
-        return true;
-      }
-      char chunk[512];
-      const ssize_t n = ::read(fd_, chunk, sizeof chunk);
-      if (n < 0 && errno == EINTR)
-        continue;
-      if (n <= 0)
-        return false;  // a line cut short by the kill was never reported whole
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-
- private:
-  int fd_;
-  std::string buffer_;
-};
-
-struct Writer {
-  pid_t pid = -1;
-  int output = -1;
-};
-
-Writer spawnWriter(const std::filesystem::path& dataFolder) {
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0)
-    return {};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-  std::string program = ZENTAVO_REGISTRATION_WRITER;
-  std::string folder = dataFolder.string();
-  char* argv[] = {program.data(), folder.data(), nullptr};
-  Writer writer;
-  const int failed = ::posix_spawn(&writer.pid, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(ends[1]);
-  if (failed != 0) {
-    ::close(ends[0]);
-    return {};
-  }
-  writer.output = ends[0];
-  return writer;
-}
 
 struct DatabaseState {
   std::string integrity;
@@ -141,20 +77,17 @@ TEST(KilledRegistrationsTest, DatabaseStaysWholeAndKeepsEveryReportedRow) {
 
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    Writer writer = spawnWriter(dataFolder.path());
-    ASSERT_GT(writer.pid, 0) << "cannot start " << ZENTAVO_REGISTRATION_WRITER;
-    {
-      LineReader lines(writer.output);
-      std::string line;
-      for (int seen = 0, target = rowsBeforeKill(random); seen < target && lines.next(line); ++seen)
-        reported.insert(line);
-      ::kill(writer.pid, SIGKILL);
-      // What the writer reported before the kill took effect was committed as well.
-      while (lines.next(line))
-        reported.insert(line);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(writer.pid, &status, 0), writer.pid);
+    ChildProcess writer({ZENTAVO_REGISTRATION_WRITER, dataFolder.path().string()});
+    ASSERT_TRUE(writer.started()) << "cannot start " << ZENTAVO_REGISTRATION_WRITER;
+    std::string line;
+    for (int seen = 0, target = rowsBeforeKill(random); seen < target && writer.nextLine(line);
+         ++seen)
+      reported.insert(line);
+    writer.killNow();
+    // What the writer reported before the kill took effect was committed as well.
+    for (auto& late : writer.remainingLines())
+      reported.insert(std::move(late));
+    const int status = writer.wait();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the writer ended by itself with status " << status;
 

@@ -1,24 +1,26 @@
-// Storage that the SDK cannot use: a database file of garbage bytes, a data folder it may not
-// write, and a file where the database's folder belongs. The registration fails, nothing is
-// thrown at the host, and every check request is answered NotInitialized.
+// Storage that the SDK cannot use, met by a host application (zentavo-host, on the shipped
+// library, in a child process): a database file of garbage bytes, a data folder it may not write,
+// and files where the data folder or the database's folder belong. The registration fails,
+// nothing is thrown at the host, the host is not crashed, and its check is answered
+// notInitialized.
 
-#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
-#include "tests/core_run.hpp"
-#include "zentavo/platform/testing/fake_platform.hpp"
-#include "zentavo/platform/testing/scoped_environment.hpp"
+#include "tests/child_process.hpp"
 #include "zentavo/platform/testing/temporary_directory.hpp"
+#include "zentavo/test-backend/test_backend.hpp"
 
 namespace zentavo::reliability {
 namespace {
@@ -28,9 +30,9 @@ using testbackend::Route;
 
 struct StorageCase {
   const char* name;
-  // Spoils the data folder before the SDK starts.
+  // Spoils the data folder (not made yet) before the host starts.
   std::function<void(const fs::path& dataFolder)> spoil;
-  // Root may write where the folder's mode forbids it.
+  // Root may write where a folder's mode forbids it.
   bool needsUnprivilegedUser = false;
 };
 
@@ -59,42 +61,47 @@ const StorageCase kCases[] = {
      }},
     {"ReadOnlyDataFolder",
      [](const fs::path& folder) {
+       fs::create_directories(folder);
        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
      },
      true},
+    {"FileInPlaceOfTheDataFolder", [](const fs::path& folder) { writeFile(folder, "a file"); }},
     {"FileInPlaceOfTheDatabaseFolder",
-     [](const fs::path& folder) { writeFile(folder / "databases", "not a folder"); }},
+     [](const fs::path& folder) {
+       fs::create_directories(folder);
+       writeFile(folder / "databases", "a file");
+     }},
 };
 
-class UnwritableStorageTest : public ::testing::TestWithParam<StorageCase> {};
-
-// Gives the folder back its owner's rights, so that it can be removed after the test.
+// Gives the data folder back its owner's rights, so that it can be removed after the test.
 class RestorePermissions {
  public:
   explicit RestorePermissions(fs::path folder) : folder_(std::move(folder)) {}
   ~RestorePermissions() {
     std::error_code ignored;
-    fs::permissions(folder_, fs::perms::owner_all, ignored);
+    if (fs::is_directory(folder_, ignored))
+      fs::permissions(folder_, fs::perms::owner_all, ignored);
   }
 
  private:
   fs::path folder_;
 };
 
-TEST_P(UnwritableStorageTest, RegistrationFailsAndEveryCheckIsAnsweredNotInitialized) {
+class UnwritableStorageTest : public ::testing::TestWithParam<StorageCase> {};
+
+TEST_P(UnwritableStorageTest, RegistrationFailsAndTheHostsCheckIsAnsweredNotInitialized) {
   const StorageCase& storage = GetParam();
   if (storage.needsUnprivilegedUser && ::geteuid() == 0)
     GTEST_SKIP() << "running as root, who may write a read-only folder; "
-                    "FileInPlaceOfTheDatabaseFolder covers an unwritable folder instead";
+                    "FileInPlaceOfTheDataFolder stands for a folder that cannot be written";
 
-  platform::testing::TemporaryDirectory dataFolder;
-  platform::testing::ScopedEnvironment environment;
-  environment.set("ZENTAVO_DATA_DIR", dataFolder.path().string());
-  platform::testing::ScopedFakePlatform platform;
-  platform->fakeFileManager().setApplicationSupportDirectory(dataFolder.path());
-  platform->fakeDeviceIdentity().setSystemVersion("17.5.1");
-  RestorePermissions restore(dataFolder.path());
-  storage.spoil(dataFolder.path());
+  platform::testing::TemporaryDirectory root;
+  const fs::path dataFolder = root.path() / "data";
+  const fs::path bundleInfo = root.path() / "Info.json";
+  writeFile(bundleInfo, R"({"CFBundleIdentifier": "com.example.host", )"
+                        R"("CFBundleShortVersionString": "1.0", "CFBundleVersion": "7"})");
+  RestorePermissions restore(dataFolder);
+  storage.spoil(dataFolder);
 
   testbackend::BackendConfig config;
   config.apiKey = "key-1";
@@ -102,18 +109,18 @@ TEST_P(UnwritableStorageTest, RegistrationFailsAndEveryCheckIsAnsweredNotInitial
   config.clientSecret = "secret-1";
   config.checks = {"JAILBREAK_SANDBOX"};
   testbackend::TestBackend backend(config);
-  {
-    auto observer = std::make_shared<CountingObserver>();
-    CoreRun run(backend);
-    EXPECT_NO_THROW(run.start(observer));
-    ASSERT_TRUE(observer->waitFor(1));
-    EXPECT_NO_THROW(run.check(observer));
-    ASSERT_TRUE(observer->waitFor(2));
-    EXPECT_EQ(observer->deliveries(),
-              (std::vector<std::string>{"error NotInitialized", "error NotInitialized"}));
-  }
-  // The back end answered the registration; only its storing failed. No pass ran.
-  EXPECT_GE(backend.count(Route::Register), 1U);
+
+  ChildProcess host(
+      {ZENTAVO_HOST_PATH, "--base-url", backend.baseUrl(), "--api-key", "key-1", "--token-url",
+       backend.tokenUrl(), "--client-id", "client-1", "--client-secret", "secret-1", "--timeout-s",
+       "60"},
+      {"ZENTAVO_DATA_DIR=" + dataFolder.string(), "ZENTAVO_BUNDLE_INFO=" + bundleInfo.string()});
+  ASSERT_TRUE(host.started()) << "cannot start " << ZENTAVO_HOST_PATH;
+  EXPECT_THAT(host.remainingLines(), ::testing::ElementsAre("error=notInitialized"));
+  const int status = host.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+
+  // No pass ever ran: nothing was sent for a check.
   EXPECT_EQ(backend.count(Route::Check), 0U);
 }
 
