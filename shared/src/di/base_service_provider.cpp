@@ -26,7 +26,8 @@ void BaseServiceProvider::init(std::string apiBaseUrl, std::string apiKey, std::
       .packageName(std::move(packageName))
       .logger(SdkLogger::instance())
       .settings(settings())
-      .oAuth2Credentials(oAuth2Credentials.toRemoteOauth2Credentials());
+      .oAuth2Credentials(oAuth2Credentials.toRemoteOauth2Credentials())
+      .engine(httpEngine_);
   std::shared_ptr<client::ApiService> api = builder.build();
   api_.set(api);
 

@@ -38,6 +38,12 @@ Answer Answer::token(std::string_view accessToken) {
   return json(200, body.dump());
 }
 
+Answer Answer::connectionReset() {
+  Answer answer;
+  answer.framing = Framing::Reset;
+  return answer;
+}
+
 Answer& Answer::chunked() {
   framing = Framing::Chunked;
   return *this;

@@ -1,5 +1,6 @@
 // zentavo-test-backend: serves the client's protocol on 127.0.0.1 until interrupted.
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -31,8 +32,24 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   bool quiet = false;
   app.add_flag("--quiet", quiet, "Do not print a line per request");
+  zentavo::testbackend::ChaosConfig chaos;
+  auto* seed = app.add_option("--chaos-seed", chaos.seed,
+                              "Answer at random with faults, drawn from this seed");
+  long long delayMs = chaos.delay.count();
+  app.add_option("--chaos-rate", chaos.faultRate, "Share of requests that draw a fault (0 to 1)")
+      ->check(CLI::Range(0.0, 1.0))
+      ->needs(seed)
+      ->capture_default_str();
+  app.add_option("--chaos-delay-ms", delayMs, "How long a delayed answer is held, in ms")
+      ->check(CLI::NonNegativeNumber)
+      ->needs(seed)
+      ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
   config.verbose = !quiet;
+  if (*seed) {
+    chaos.delay = std::chrono::milliseconds(delayMs);
+    config.chaos = chaos;
+  }
 
   // Block the stop signals before any thread starts, then wait for one here.
   sigset_t signals;

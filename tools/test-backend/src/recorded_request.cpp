@@ -30,6 +30,32 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
   return std::nullopt;
 }
 
+std::string_view toString(Fault fault) {
+  switch (fault) {
+    case Fault::None:
+      return "None";
+    case Fault::Unauthorized:
+      return "Unauthorized";
+    case Fault::ServerErrorWithBody:
+      return "ServerErrorWithBody";
+    case Fault::ServerErrorWithoutBody:
+      return "ServerErrorWithoutBody";
+    case Fault::ServerErrorChunked:
+      return "ServerErrorChunked";
+    case Fault::MalformedJson:
+      return "MalformedJson";
+    case Fault::TruncatedJson:
+      return "TruncatedJson";
+    case Fault::TruncatedTransfer:
+      return "TruncatedTransfer";
+    case Fault::ConnectionReset:
+      return "ConnectionReset";
+    case Fault::Delay:
+      return "Delay";
+  }
+  return "?";
+}
+
 std::vector<std::string> RecordedRequest::headerNames() const {
   std::vector<std::string> names;
   for (const auto& header : headers)

@@ -15,6 +15,9 @@ namespace zentavo::testbackend {
 namespace {
 
 thread_local RawHead tCurrentHead;
+// Set by a handler that wants its connection reset; read by the stream and the connection loop
+// that run on the same thread.
+thread_local bool tResetRequested = false;
 
 bool waitFor(int fd, short events, int timeoutMs) {
   pollfd pfd{fd, events, 0};
@@ -81,6 +84,8 @@ class RecordingStream final : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
+    if (tResetRequested)
+      return static_cast<ssize_t>(size);  // swallowed: the connection is reset instead
     if (!is_writable())
       return -1;
     ssize_t n;
@@ -164,6 +169,15 @@ const RawHead& RecordingServer::currentHead() {
   return tCurrentHead;
 }
 
+void RecordingServer::resetCurrentConnection() {
+  tResetRequested = true;
+}
+
+bool RecordingServer::waitUntilNoConnections(std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(connectionsMutex_);
+  return connectionsClosed_.wait_for(lock, timeout, [this] { return openConnections_ == 0; });
+}
+
 void RecordingServer::halt() {
   stopping_ = true;
   socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
@@ -186,6 +200,11 @@ bool RecordingServer::waitForNextRequest(socket_t sock) const {
 }
 
 bool RecordingServer::process_and_close_socket(socket_t sock) {
+  {
+    std::lock_guard lock(connectionsMutex_);
+    ++openConnections_;
+  }
+  tResetRequested = false;
   auto toMs = [](time_t sec, time_t usec) { return static_cast<int>(sec * 1000 + usec / 1000); };
   RecordingStream stream(sock, toMs(read_timeout_sec_, read_timeout_usec_),
                          toMs(write_timeout_sec_, write_timeout_usec_));
@@ -196,11 +215,23 @@ bool RecordingServer::process_and_close_socket(socket_t sock) {
     ok = process_request(stream, left == 1 || stopping_, closed, [&stream](httplib::Request&) {
       tCurrentHead = parseRawHead(stream.recorded());
     });
-    if (!ok || closed)
+    if (!ok || closed || tResetRequested)
       break;
   }
-  ::shutdown(sock, SHUT_RDWR);
+  if (tResetRequested) {
+    // A zero linger time makes close() send an RST instead of a FIN.
+    linger immediate{1, 0};
+    ::setsockopt(sock, SOL_SOCKET, SO_LINGER, &immediate, sizeof immediate);
+    tResetRequested = false;
+  } else {
+    ::shutdown(sock, SHUT_RDWR);
+  }
   ::close(sock);
+  {
+    std::lock_guard lock(connectionsMutex_);
+    --openConnections_;
+  }
+  connectionsClosed_.notify_all();
   return ok;
 }
 

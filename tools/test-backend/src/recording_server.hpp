@@ -6,6 +6,10 @@
 // on the thread that runs them.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +31,13 @@ class RecordingServer : public httplib::Server {
   // The head of the request whose handler runs on the calling thread.
   static const RawHead& currentHead();
 
+  // Called from a handler: nothing of its answer is sent, and the connection is reset (closed
+  // with an RST) once the handler returns.
+  static void resetCurrentConnection();
+
+  // Waits until no connection is open, both sides closed; false when `timeout` runs out first.
+  bool waitUntilNoConnections(std::chrono::milliseconds timeout) const;
+
   // Closes the listening socket and asks idle keep-alive connections to close. Unlike stop(),
   // it also works before the accept loop has started (it then ends at once).
   void halt();
@@ -36,6 +47,10 @@ class RecordingServer : public httplib::Server {
   bool waitForNextRequest(socket_t sock) const;
 
   std::atomic<bool> stopping_{false};
+
+  mutable std::mutex connectionsMutex_;  // guards openConnections_
+  mutable std::condition_variable connectionsClosed_;
+  std::size_t openConnections_ = 0;
 };
 
 // Parses a request line and header lines up to the first empty line.

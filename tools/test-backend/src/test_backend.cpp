@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "recording_server.hpp"
+#include "zentavo/test-backend/chaos.hpp"
 
 namespace zentavo::testbackend {
 namespace {
@@ -124,6 +125,9 @@ void writeAnswer(const Answer& answer, httplib::Response& res) {
                                          return true;
                                        });
       break;
+    case Framing::Reset:
+      RecordingServer::resetCurrentConnection();
+      break;
     case Framing::Truncated:
       res.set_content_provider(
           body->size(), answer.contentType, [body](size_t offset, size_t, httplib::DataSink& sink) {
@@ -135,6 +139,20 @@ void writeAnswer(const Answer& answer, httplib::Response& res) {
           });
       break;
   }
+}
+
+// Bodies that no JSON reader accepts, lenient or not.
+constexpr std::string_view kMalformedBodies[] = {
+    R"({"action": "SAFE",, "ticket": })",
+    "<html><body><h1>502 Bad Gateway</h1></body></html>",
+    R"({"application_bundle" "x" "checks" [}})",
+    "\x01\x02\xff\xfe",
+    R"(]{"access_token": "t"})",
+};
+
+int serverErrorStatus(std::uint64_t bits) {
+  constexpr int kStatuses[] = {500, 502, 503, 504};
+  return kStatuses[bits % std::size(kStatuses)];
 }
 
 struct Hold {
@@ -163,9 +181,14 @@ struct TestBackend::Impl {
   std::set<std::string> validTokens;
   std::vector<std::string> granted;
   unsigned tickets = 0;
+  std::optional<ChaosConfig> chaos;
+  std::uint64_t chaosRequests = 0;  // requests that drew since the random mode was switched on
 
   void handle(const httplib::Request& req, httplib::Response& res);
-  Answer protocolAnswer(const RecordedRequest& request);  // called with `mutex` held
+  // Both called with `mutex` held.
+  Answer protocolAnswer(const RecordedRequest& request);
+  std::optional<ChaosDraw> drawFor(Route route);
+  Answer chaosAnswer(const ChaosDraw& draw, const RecordedRequest& request);
   bool bearerAccepted(const RecordedRequest& request) const;
   Answer unauthorized() const;
 };
@@ -233,6 +256,44 @@ Answer TestBackend::Impl::protocolAnswer(const RecordedRequest& request) {
   return Answer::json(200, answer.dump());
 }
 
+std::optional<ChaosDraw> TestBackend::Impl::drawFor(Route route) {
+  if (!chaos || std::find(chaos->routes.begin(), chaos->routes.end(), route) == chaos->routes.end())
+    return std::nullopt;
+  return drawChaos(*chaos, chaosRequests++);
+}
+
+Answer TestBackend::Impl::chaosAnswer(const ChaosDraw& draw, const RecordedRequest& request) {
+  switch (draw.fault) {
+    case Fault::None:
+      break;
+    case Fault::Unauthorized:
+      return unauthorized();
+    case Fault::ServerErrorWithBody:
+      return Answer::error(serverErrorStatus(draw.bits), "internal-error", "The service failed");
+    case Fault::ServerErrorWithoutBody:
+      return Answer::json(serverErrorStatus(draw.bits), "");
+    case Fault::ServerErrorChunked:
+      return Answer::error(serverErrorStatus(draw.bits), "internal-error", "The service failed")
+          .chunked();
+    case Fault::MalformedJson:
+      return Answer::json(
+          200, std::string(kMalformedBodies[(draw.bits >> 8) % std::size(kMalformedBodies)]));
+    case Fault::TruncatedJson: {
+      Answer answer = protocolAnswer(request);
+      if (answer.body.size() > 1)
+        answer.body.resize(1 + (draw.bits >> 8) % (answer.body.size() - 1));
+      return answer;
+    }
+    case Fault::TruncatedTransfer:
+      return protocolAnswer(request).truncated();
+    case Fault::ConnectionReset:
+      return Answer::connectionReset();
+    case Fault::Delay:
+      return protocolAnswer(request).withDelay(chaos->delay);
+  }
+  return protocolAnswer(request);
+}
+
 void TestBackend::Impl::handle(const httplib::Request& req, httplib::Response& res) {
   const RawHead& head = RecordingServer::currentHead();
   RecordedRequest request;
@@ -244,6 +305,7 @@ void TestBackend::Impl::handle(const httplib::Request& req, httplib::Response& r
   request.route = routeOf(head.target);
 
   std::unique_lock lock(mutex);
+  const size_t index = recorded.size();
   recorded.push_back(request);
 
   Hold& hold = holds[request.route];
@@ -262,22 +324,34 @@ void TestBackend::Impl::handle(const httplib::Request& req, httplib::Response& r
   if (!queue.empty()) {
     answer = std::move(queue.front());
     queue.pop_front();
+  } else if (auto draw = drawFor(request.route)) {
+    answer = chaosAnswer(*draw, request);
+    recorded[index].fault = draw->fault;
   } else {
     answer = protocolAnswer(request);
   }
+  const Fault fault = recorded[index].fault;
   if (answer.delay.count() > 0)
     changed.wait_for(lock, answer.delay, [&] { return stopping; });
   lock.unlock();
 
   if (config.verbose) {
-    std::printf("%s %s (%s) -> %d\n", request.method.c_str(), request.target.c_str(),
-                routeName(request.route), answer.status);
+    const std::string outcome =
+        answer.framing == Framing::Reset ? "reset" : std::to_string(answer.status);
+    if (fault == Fault::None) {
+      std::printf("%s %s (%s) -> %s\n", request.method.c_str(), request.target.c_str(),
+                  routeName(request.route), outcome.c_str());
+    } else {
+      std::printf("%s %s (%s) -> %s [%s]\n", request.method.c_str(), request.target.c_str(),
+                  routeName(request.route), outcome.c_str(), std::string(toString(fault)).c_str());
+    }
     std::fflush(stdout);
   }
   writeAnswer(answer, res);
 }
 
 TestBackend::TestBackend(BackendConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {
+  impl_->chaos = impl_->config.chaos;
   auto& server = impl_->server;
   server.set_tcp_nodelay(true);
   auto handler = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) {
@@ -347,6 +421,16 @@ void TestBackend::holdUntil(Route route, std::size_t count) {
   Hold& hold = impl_->holds[route];
   hold.target = count;
   hold.arrived = 0;
+}
+
+void TestBackend::setChaos(std::optional<ChaosConfig> chaos) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->chaos = std::move(chaos);
+  impl_->chaosRequests = 0;
+}
+
+bool TestBackend::waitUntilIdle(std::chrono::milliseconds timeout) const {
+  return impl_->server.waitUntilNoConnections(timeout);
 }
 
 void TestBackend::acceptToken(const std::string& token) {

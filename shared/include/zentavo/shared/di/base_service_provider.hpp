@@ -13,6 +13,7 @@
 // afterwards the main queue and the worker threads only read it, so no lock guards it.
 
 #include "zentavo/network-contract/backend/client/api_service.hpp"
+#include "zentavo/network-contract/backend/client/http/http_engine.hpp"
 #include "zentavo/network-contract/backend/client/settings_store.hpp"
 #include "zentavo/platform/reachability.hpp"
 #include "zentavo/shared/common/logging/dovra_log_sink.hpp"
@@ -69,6 +70,12 @@ class BaseServiceProvider {
             std::shared_ptr<DeviceInfoProvider> platformDeviceInfoProvider);
 
   const asio::any_io_executor& dispatcher() const { return dispatcher_; }
+
+  // The transport that init() hands to the builder for the back-end client's two HTTP clients,
+  // so that a test can shorten its time-outs. Left unset, the client uses its default transport.
+  void setHttpEngineForTesting(std::shared_ptr<client::HttpEngine> engine) {
+    httpEngine_ = std::move(engine);
+  }
 
   const std::shared_ptr<ForegroundObserver>& foregroundObserver() const {
     return foregroundObserver_.get();
@@ -141,6 +148,7 @@ class BaseServiceProvider {
   SetOnce<std::shared_ptr<ForegroundObserver>> foregroundObserver_{"foregroundObserver"};
   SetOnce<std::shared_ptr<DeviceInfoProvider>> deviceInfoProvider_{"deviceInfoProvider"};
   asio::any_io_executor dispatcher_;
+  std::shared_ptr<client::HttpEngine> httpEngine_;
   SetOnce<std::shared_ptr<RegisterHardwareUseCase>> registerHardwareUseCase_{
       "registerHardwareUseCase"};
   SetOnce<std::shared_ptr<SendChecksForActionUseCase>> sendChecksForActionUseCase_{

@@ -14,6 +14,7 @@ enum class Framing {
   Chunked,        // chunked transfer coding, no "Content-Length"
   Truncated,      // "Content-Length" with the body's size, but only half the body is sent
                   // before the connection is closed
+  Reset,          // nothing is sent: the connection is reset (TCP RST) instead of answered
 };
 
 // A scripted answer. Built with the helpers below and adjusted with the chained setters.
@@ -38,6 +39,8 @@ struct Answer {
   static Answer unauthorized(std::string challenge);
   // A token endpoint answer granting `accessToken`.
   static Answer token(std::string_view accessToken);
+  // No answer at all: the connection is reset.
+  static Answer connectionReset();
 
   Answer& chunked();
   Answer& truncated();

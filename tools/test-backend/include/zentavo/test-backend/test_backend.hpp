@@ -8,15 +8,19 @@
 // demands a bearer token granted by its token endpoint when a client id is configured (401
 // otherwise), answers a registration with the configured device identifier and checks, and a check
 // submission with the configured action and a new ticket. A scripted answer queued for a route
-// is used instead, once, for the next request of that route.
+// is used instead, once, for the next request of that route. In the random mode (chaos.hpp) a
+// request without a scripted answer may draw a fault instead of the protocol's answer.
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "zentavo/test-backend/answer.hpp"
+#include "zentavo/test-backend/chaos.hpp"
 #include "zentavo/test-backend/recorded_request.hpp"
 
 namespace zentavo::testbackend {
@@ -38,6 +42,8 @@ struct BackendConfig {
       {"periodic_interval", "900000"}};
   std::string deviceId = "test-device";
   std::string action = "SAFE";
+  // The random mode from the start; none answers every request as the protocol says.
+  std::optional<ChaosConfig> chaos;
   // Print one line per request to standard output.
   bool verbose = false;
 };
@@ -59,6 +65,13 @@ class TestBackend {
   void script(Route route, Answer answer);
   // The next `count` requests of `route` are held until all `count` have arrived.
   void holdUntil(Route route, std::size_t count);
+  // Switches the random mode on with `chaos` (its draws counted again from 0), or off.
+  void setChaos(std::optional<ChaosConfig> chaos);
+  // Waits until no connection is open any more, both sides closed: every client has let its
+  // connections go and the back end has answered or dropped every request. False when `timeout`
+  // runs out first.
+  bool waitUntilIdle(std::chrono::milliseconds timeout) const;
+
   // Makes `token` a valid bearer token, as if the token endpoint had granted it.
   void acceptToken(const std::string& token);
   // Every token granted or accepted so far is refused from now on.

@@ -1,0 +1,131 @@
+// Storage that the SDK cannot use, met by a host application (zentavo-host, on the shipped
+// library, in a child process): a database file of garbage bytes, a data folder it may not write,
+// and files where the data folder or the database's folder belong. The registration fails,
+// nothing is thrown at the host, the host is not crashed, and its check is answered
+// notInitialized.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/child_process.hpp"
+#include "zentavo/platform/testing/temporary_directory.hpp"
+#include "zentavo/test-backend/test_backend.hpp"
+
+namespace zentavo::reliability {
+namespace {
+
+namespace fs = std::filesystem;
+using testbackend::Route;
+
+struct StorageCase {
+  const char* name;
+  // Spoils the data folder (not made yet) before the host starts.
+  std::function<void(const fs::path& dataFolder)> spoil;
+  // Root may write where a folder's mode forbids it.
+  bool needsUnprivilegedUser = false;
+};
+
+void PrintTo(const StorageCase& storage, std::ostream* out) {
+  *out << storage.name;
+}
+
+void writeFile(const fs::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out << bytes;
+}
+
+std::string garbage(std::size_t size) {
+  std::mt19937 random(42);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes)
+    byte = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+const StorageCase kCases[] = {
+    {"GarbageDatabaseFile",
+     [](const fs::path& folder) {
+       fs::create_directories(folder / "databases");
+       writeFile(folder / "databases" / "Zentavo.Database.db", garbage(8192));
+     }},
+    {"ReadOnlyDataFolder",
+     [](const fs::path& folder) {
+       fs::create_directories(folder);
+       fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+     },
+     true},
+    {"FileInPlaceOfTheDataFolder", [](const fs::path& folder) { writeFile(folder, "a file"); }},
+    {"FileInPlaceOfTheDatabaseFolder",
+     [](const fs::path& folder) {
+       fs::create_directories(folder);
+       writeFile(folder / "databases", "a file");
+     }},
+};
+
+// Gives the data folder back its owner's rights, so that it can be removed after the test.
+class RestorePermissions {
+ public:
+  explicit RestorePermissions(fs::path folder) : folder_(std::move(folder)) {}
+  ~RestorePermissions() {
+    std::error_code ignored;
+    if (fs::is_directory(folder_, ignored))
+      fs::permissions(folder_, fs::perms::owner_all, ignored);
+  }
+
+ private:
+  fs::path folder_;
+};
+
+class UnwritableStorageTest : public ::testing::TestWithParam<StorageCase> {};
+
+TEST_P(UnwritableStorageTest, RegistrationFailsAndTheHostsCheckIsAnsweredNotInitialized) {
+  const StorageCase& storage = GetParam();
+  if (storage.needsUnprivilegedUser && ::geteuid() == 0)
+    GTEST_SKIP() << "running as root, who may write a read-only folder; "
+                    "FileInPlaceOfTheDataFolder stands for a folder that cannot be written";
+
+  platform::testing::TemporaryDirectory root;
+  const fs::path dataFolder = root.path() / "data";
+  const fs::path bundleInfo = root.path() / "Info.json";
+  writeFile(bundleInfo, R"({"CFBundleIdentifier": "com.example.host", )"
+                        R"("CFBundleShortVersionString": "1.0", "CFBundleVersion": "7"})");
+  RestorePermissions restore(dataFolder);
+  storage.spoil(dataFolder);
+
+  testbackend::BackendConfig config;
+  config.apiKey = "key-1";
+  config.clientId = "client-1";
+  config.clientSecret = "secret-1";
+  config.checks = {"JAILBREAK_SANDBOX"};
+  testbackend::TestBackend backend(config);
+
+  ChildProcess host(
+      {ZENTAVO_HOST_PATH, "--base-url", backend.baseUrl(), "--api-key", "key-1", "--token-url",
+       backend.tokenUrl(), "--client-id", "client-1", "--client-secret", "secret-1", "--timeout-s",
+       "60"},
+      {"ZENTAVO_DATA_DIR=" + dataFolder.string(), "ZENTAVO_BUNDLE_INFO=" + bundleInfo.string()});
+  ASSERT_TRUE(host.started()) << "cannot start " << ZENTAVO_HOST_PATH;
+  EXPECT_THAT(host.remainingLines(), ::testing::ElementsAre("error=notInitialized"));
+  const int status = host.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+
+  // No pass ever ran: nothing was sent for a check.
+  EXPECT_EQ(backend.count(Route::Check), 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, UnwritableStorageTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zentavo::reliability
