@@ -1,5 +1,6 @@
 #include "zentavo/network-contract/backend/json/lenient_json.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <system_error>
@@ -114,6 +115,37 @@ bool isJsonNumber(std::string_view token) {
       return false;
   }
   return i == token.size();
+}
+
+// For a JSON number whose value is out of a double's range: true when it lies below the smallest
+// double (it then reads as a zero), false when it lies above the largest. The two cases are
+// hundreds of decimal orders apart, so the decimal exponent of the first significant digit decides:
+// below zero means a magnitude under 1.
+bool isBelowDoubleRange(std::string_view token) {
+  const std::size_t mantissaEnd = std::min(token.find_first_of("eE"), token.size());
+  const std::string_view mantissa = token.substr(0, mantissaEnd);
+  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  const std::size_t firstSignificant = mantissa.find_first_of("123456789");
+  if (firstSignificant == std::string_view::npos)
+    return true;  // all zeros: never out of range, but a zero is below any bound
+  // The written exponent; one beyond 64 bits is saturated, which keeps its sign and its effect.
+  std::int64_t exponent = 0;
+  if (mantissaEnd < token.size()) {
+    std::string_view digits = token.substr(mantissaEnd + 1);
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+      digits.remove_prefix(1);
+    constexpr std::int64_t kSaturated = std::int64_t{1} << 62;
+    if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec != std::errc() ||
+        exponent > kSaturated)
+      exponent = kSaturated;
+    if (negative)
+      exponent = -exponent;
+  }
+  const auto leading = firstSignificant < point
+                           ? static_cast<std::int64_t>(point - firstSignificant - 1)
+                           : -static_cast<std::int64_t>(firstSignificant - point);
+  return leading + exponent < 0;
 }
 
 // A recursive-descent reader over one text. Each nesting level of arrays and objects costs two
@@ -384,7 +416,8 @@ class LenientReader {
   }
 
   // Integers become signed 64-bit numbers, or unsigned ones above that range; the rest, and
-  // integers beyond both, become doubles. A number beyond a double's range is refused.
+  // integers beyond both, become doubles. A number too small for a double reads as a zero of its
+  // sign (as a strict reader rounds it); one too large for a double is refused.
   nlohmann::json toNumber(std::string_view token, std::size_t start) const {
     const char* first = token.data();
     const char* last = token.data() + token.size();
@@ -399,8 +432,11 @@ class LenientReader {
       }
     }
     double floatValue = 0;
-    if (auto [end, ec] = std::from_chars(first, last, floatValue); ec != std::errc())
-      failAt(start, "number out of range");
+    if (auto [end, ec] = std::from_chars(first, last, floatValue); ec != std::errc()) {
+      if (!isBelowDoubleRange(token))
+        failAt(start, "number out of range");
+      floatValue = token.front() == '-' ? -0.0 : 0.0;
+    }
     return floatValue;
   }
 

@@ -40,6 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
                                R"(["12ab", "-", "01", "+1", ".5", "1."])"},
                     AcceptCase{"numbers", "[0, -0, 1.5e3, 2E-2, 9223372036854775807]",
                                "[0, 0, 1500.0, 0.02, 9223372036854775807]"},
+                    AcceptCase{"numbers below a double read as zero",
+                               "[1e-400, -1e-400, 0.001e-99999999999999999999999, 1e-320]",
+                               "[0.0, -0.0, 0.0, 1e-320]"},
                     AcceptCase{"big integers", "[18446744073709551615, -9223372036854775809]",
                                "[18446744073709551615, -9.223372036854775809e18]"},
                     AcceptCase{"top-level unquoted text", "hello", R"("hello")"},
@@ -117,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{"single-quoted value", "{a: 'x'}", 4, "single-quoted"},
         RejectCase{"single-quoted key", "{'a': 1}", 1, "single-quoted"},
         RejectCase{"number beyond a double", "[1e999]", 1, "out of range"},
+        RejectCase{"exponent beyond 64 bits", "[-0.01e99999999999999999999]", 1, "out of range"},
+        RejectCase{"integer beyond a double", "[" + std::string(400, '9') + "]", 1, "out of range"},
         // Escapes.
         RejectCase{"unknown escape", "\"a\\qb\"", 2, "invalid escape"},
         RejectCase{"bad hex digit", "\"\\u12G4\"", 5, "four hexadecimal digits"},

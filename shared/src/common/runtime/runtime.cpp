@@ -19,29 +19,59 @@ Runtime& Runtime::shared() {
   return *runtime;
 }
 
-bool Runtime::claimMainQueue() {
+bool Runtime::beginHostRun() {
   std::lock_guard lock(mutex_);
-  if (mainClaimed_)
+  const auto self = std::this_thread::get_id();
+  if (stopped_ || hostRunning_ || (mainOwner_ != std::thread::id() && mainOwner_ != self))
     return false;
-  mainClaimed_ = true;
+  mainOwner_ = self;
+  hostRunning_ = true;
+  // A stopMainQueue() ended the previous run; no other thread runs the queue now.
+  if (mainQueue_.stopped())
+    mainQueue_.restart();
   return true;
+}
+
+void Runtime::endHostRun() {
+  std::lock_guard lock(mutex_);
+  hostRunning_ = false;
 }
 
 bool Runtime::runMainQueue() {
-  if (!claimMainQueue())
+  if (!beginHostRun())
     return false;
   mainQueue_.run();
+  endHostRun();
   return true;
 }
 
-void Runtime::startMainThread() {
-  if (!claimMainQueue())
-    return;
+bool Runtime::runMainQueueFor(std::chrono::nanoseconds duration) {
+  if (!beginHostRun())
+    return false;
+  mainQueue_.run_for(duration);
+  endHostRun();
+  return true;
+}
+
+void Runtime::stopMainQueue() {
   std::lock_guard lock(mutex_);
+  if (hostRunning_)
+    mainQueue_.stop();
+}
+
+void Runtime::startMainThread() {
+  std::lock_guard lock(mutex_);
+  if (stopped_ || mainOwner_ != std::thread::id())
+    return;
   mainThread_.emplace([this] { mainQueue_.run(); });
+  mainOwner_ = mainThread_->get_id();
 }
 
 void Runtime::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+  }
   mainWork_.reset();
   mainQueue_.stop();
   workers_.stop();

@@ -138,6 +138,44 @@ TEST(RuntimeOwnThreadTest, MainQueueRunsOnOneThreadOnly) {
   EXPECT_NE(ran.get_future().get(), std::this_thread::get_id());
 }
 
+TEST(RuntimeHostThreadTest, HostRunsTheMainQueueUntilStoppedAndAgainLater) {
+  Runtime runtime;
+  std::vector<int> ran;
+  const auto& main = runtime.dispatchers().main();
+  asio::post(main, [&] {
+    ran.push_back(1);
+    runtime.stopMainQueue();
+  });
+  asio::post(main, [&] { ran.push_back(2); });
+  EXPECT_TRUE(runtime.runMainQueue());
+  EXPECT_EQ(ran, std::vector<int>{1});  // the stop ends the run; the rest waits for the next one
+
+  asio::post(main, [&] {
+    ran.push_back(3);
+    runtime.stopMainQueue();
+  });
+  EXPECT_TRUE(runtime.runMainQueueFor(1h));
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(runtime.runMainQueueFor(1ms));  // returns when its time is up
+
+  // The host's thread owns the main queue from its first run on.
+  EXPECT_FALSE(std::async(std::launch::async, [&] { return runtime.runMainQueue(); }).get());
+  runtime.startMainThread();
+  asio::post(main, [&] {
+    ran.push_back(4);
+    runtime.stopMainQueue();
+  });
+  EXPECT_TRUE(runtime.runMainQueue());
+  EXPECT_EQ(ran, (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST(RuntimeHostThreadTest, NoRunAfterTheRuntimeStopped) {
+  Runtime runtime;
+  runtime.stop();
+  EXPECT_FALSE(runtime.runMainQueue());
+  EXPECT_FALSE(runtime.runMainQueueFor(1ms));
+}
+
 // --- BroadcastChannel -------------------------------------------------------------------------
 
 class BroadcastChannelTest : public RuntimeTest {

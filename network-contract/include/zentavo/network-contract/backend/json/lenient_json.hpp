@@ -15,7 +15,8 @@
 //
 // Everything else strict JSON forbids is refused: comments, single-quoted texts, trailing commas,
 // invalid UTF-8, bad or unpaired \u escapes, raw control characters in texts, anything after the
-// top-level value, and nesting deeper than kMaxJsonDepth arrays and objects.
+// top-level value, and nesting deeper than kMaxJsonDepth arrays and objects. A number too large
+// for a double is refused; one too small for it reads as zero.
 //
 // All functions are pure and may be called from any thread.
 

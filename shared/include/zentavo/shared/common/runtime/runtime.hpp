@@ -4,8 +4,10 @@
 // concurrent queue, plus the real clock.
 //
 // The main queue is one io_context run by exactly one thread: either the host runs it on a thread
-// of its own (runMainQueue(), which returns when the runtime stops) or the runtime starts a thread
-// for it (startMainThread()). The worker pool is sized for blocking work.
+// of its own (runMainQueue() until stopMainQueue(), or runMainQueueFor() for a while, as often as
+// it likes, always from that same thread) or the runtime starts a thread for it
+// (startMainThread()). Whichever comes first owns the main queue for the life of the runtime. The
+// worker pool is sized for blocking work.
 //
 // Thread safety: every member may be called from any thread. The destructor stops the queues and
 // joins their threads; it must not run on one of them.
@@ -16,6 +18,7 @@
 #include <asio/io_context.hpp>
 #include <asio/thread_pool.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -43,16 +46,24 @@ class Runtime {
   const Dispatchers& dispatchers() const { return dispatchers_; }
   asio::io_context& mainQueue() { return mainQueue_; }
 
-  // Runs the main queue on the calling thread until stop(). Refused (returns false) when the main
-  // queue already runs on another thread.
+  // Runs the main queue on the calling thread until stopMainQueue() or stop(). Refused (returns
+  // false at once) when another thread owns the main queue, when the calling thread already runs
+  // it, or after stop().
   bool runMainQueue();
-  // Starts a thread that runs the main queue, unless one already runs it.
+  // As runMainQueue(), but returns after `duration` at the latest.
+  bool runMainQueueFor(std::chrono::nanoseconds duration);
+  // Makes a run of the owning host thread return soon; work still queued waits for its next run.
+  // Does nothing when no host run is in progress, or when the runtime's own thread runs the queue.
+  void stopMainQueue();
+  // Starts a thread that runs the main queue, unless some thread already owns it.
   void startMainThread();
   // Stops the main queue and the pools; waits for the runtime's own threads.
   void stop();
 
  private:
-  bool claimMainQueue();
+  // Claims the main queue for a run on the calling thread; false when refused.
+  bool beginHostRun();
+  void endHostRun();
 
   asio::io_context mainQueue_;
   asio::executor_work_guard<asio::io_context::executor_type> mainWork_;
@@ -60,8 +71,12 @@ class Runtime {
   asio::thread_pool global_;
   Dispatchers dispatchers_;
   std::mutex mutex_;
-  bool mainClaimed_ = false;               // guarded by mutex_
-  std::optional<std::thread> mainThread_;  // guarded by mutex_
+  // Guarded by mutex_: the thread that owns the main queue (none yet: default id), whether a host
+  // run is in progress, the runtime's own main thread, and whether stop() ran.
+  std::thread::id mainOwner_;
+  bool hostRunning_ = false;
+  std::optional<std::thread> mainThread_;
+  bool stopped_ = false;
 };
 
 }  // namespace zentavo::core

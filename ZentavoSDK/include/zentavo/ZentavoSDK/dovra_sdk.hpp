@@ -1,0 +1,78 @@
+#pragma once
+
+// DovraSDK: the SDK's entry point, one instance per process (sharedDovraSDK()).
+//
+// initialize() starts the SDK: it collects the device's facts, stands up the back-end client and
+// registers the device in the background. check() asks for a verdict: its completion is called
+// later, on the SDK's main queue, with an Action or an SDKError, and again with the verdict of
+// every later pass (periodic ones included) until the next check() replaces it. setUserId() tells
+// the SDK who uses the application, also before initialize().
+//
+// Every call may be made from any thread and returns without waiting for the back end. The main
+// queue must run for completions to arrive: on a thread of the host (runMainQueue(),
+// runMainQueueFor()) or on one the SDK starts (startMainThread()); see host.hpp.
+
+#include <any>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "zentavo/ZentavoSDK/action.hpp"
+#include "zentavo/ZentavoSDK/export.hpp"
+#include "zentavo/ZentavoSDK/sdk_error.hpp"
+#include "zentavo/network-contract/common/result.hpp"
+
+namespace zentavo::sdk {
+
+class DovraSDKFacade;
+
+// Options of initialize(). Only "debugLoggingEnabled" is read, and only when it holds a bool.
+using Params = std::map<std::string, std::any>;
+
+using CheckOutcome = Result<Action, SDKError>;
+using CheckCompletion = std::function<void(CheckOutcome)>;
+
+// What initialize() did. Callers may ignore it.
+struct InitializeStatus {
+  // False when the SDK refused to start (an empty base URL or API key) or could not build its
+  // parts; the SDK then keeps what an earlier initialize() started, if anything.
+  bool started = true;
+  // Why it did not start, e.g. "BaseUrl must be provided"; empty when it started.
+  std::string message;
+};
+
+class DovraSDK {
+ public:
+  // The one instance, made on first use from any thread.
+  ZENTAVO_SDK_API static DovraSDK& sharedDovraSDK();
+
+  // Starts the SDK with the back end at `apiBaseUrl`, the API key and the OAuth2 client
+  // credentials (token endpoint, client id, client secret). Blocks the calling thread while it
+  // collects the device's facts. Each call starts a further instance of the SDK's machinery; the
+  // latest one serves check(). Never throws.
+  ZENTAVO_SDK_API InitializeStatus initialize(const std::string& apiBaseUrl,
+                                              const std::string& apiKey,
+                                              const std::string& authTokenUrl,
+                                              const std::string& clientId,
+                                              const std::string& clientSecret,
+                                              const std::optional<Params>& params = std::nullopt);
+
+  // Asks for a verdict. Before any initialize() the completion is called at once, on the calling
+  // thread, with SDKError::notInitialized. An empty completion is ignored.
+  ZENTAVO_SDK_API void check(CheckCompletion checkCompletion);
+
+  // Sets the host's identifier of the application's user, sent with later requests.
+  ZENTAVO_SDK_API void setUserId(const std::string& userId);
+
+  DovraSDK(const DovraSDK&) = delete;
+  DovraSDK& operator=(const DovraSDK&) = delete;
+
+ private:
+  DovraSDK();
+  ~DovraSDK() = default;
+
+  DovraSDKFacade* const facade_;  // never destroyed, like the instance itself
+};
+
+}  // namespace zentavo::sdk

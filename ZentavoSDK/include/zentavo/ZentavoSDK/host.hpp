@@ -1,0 +1,55 @@
+#pragma once
+
+// Host hooks: what a phone gives the SDK for free and a Linux host application provides itself.
+//
+// - The main queue: the SDK delivers every verdict, and runs all of its own bookkeeping, on one
+//   main queue. Either the host runs it on one thread of its own (runMainQueue() until
+//   stopMainQueue(), or runMainQueueFor() in slices, always from that same thread), or it lets
+//   the SDK start a thread for it (startMainThread()). Whichever comes first decides for the life
+//   of the process; until one of them happens, queued work waits.
+// - The application's state: postDidBecomeActive() and postWillResignActive() tell the SDK that
+//   the application came to the foreground or is leaving it (the SDK assumes the foreground from
+//   initialize() on). Callable from any thread.
+// - The application's identity: setBundleInfo() sets in code what the SDK otherwise reads from the
+//   file named by ZENTAVO_BUNDLE_INFO, or from Info.json beside the executable. Call it before
+//   DovraSDK::initialize().
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "zentavo/ZentavoSDK/export.hpp"
+
+namespace zentavo::sdk {
+
+// Runs the main queue on the calling thread until stopMainQueue(). Returns false at once when
+// another thread runs the main queue (or the SDK's own thread does).
+ZENTAVO_SDK_API bool runMainQueue();
+
+// Runs the main queue on the calling thread for at most `duration`, or until stopMainQueue().
+// Returns false at once when another thread runs the main queue.
+ZENTAVO_SDK_API bool runMainQueueFor(std::chrono::milliseconds duration);
+
+// Makes the host's run of the main queue return soon; work still queued waits for its next run.
+// Callable from any thread, also from a check completion.
+ZENTAVO_SDK_API void stopMainQueue();
+
+// Lets the SDK run its main queue on a thread of its own; does nothing when the host already ran
+// it. Check completions are then called on that thread.
+ZENTAVO_SDK_API void startMainThread();
+
+ZENTAVO_SDK_API void postDidBecomeActive();
+ZENTAVO_SDK_API void postWillResignActive();
+
+// The host application's identity. An empty text or list leaves its key out.
+struct BundleInfo {
+  std::string identifier;                      // "CFBundleIdentifier"
+  std::string shortVersion;                    // "CFBundleShortVersionString"
+  std::string version;                         // "CFBundleVersion"
+  std::vector<std::string> queriedUrlSchemes;  // "LSApplicationQueriesSchemes"
+};
+
+// Replaces the application's bundle information.
+ZENTAVO_SDK_API void setBundleInfo(const BundleInfo& info);
+
+}  // namespace zentavo::sdk

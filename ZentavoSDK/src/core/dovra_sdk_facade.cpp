@@ -1,0 +1,108 @@
+#include "zentavo/ZentavoSDK/core/dovra_sdk_facade.hpp"
+
+#include "zentavo/ZentavoSDK/core/check_observer.hpp"
+#include "zentavo/ZentavoSDK/core/detection_registry.hpp"
+#include "zentavo/ZentavoSDK/di/service_provider.hpp"
+#include "zentavo/shared/common/runtime/runtime.hpp"
+
+#include <exception>
+#include <utility>
+
+namespace zentavo::sdk {
+
+DovraSDKFacade::DovraSDKFacade(core::DovraSdk& commands, core::Dispatchers dispatchers,
+                               ProviderFactory makeProvider)
+    : commands_(commands),
+      dispatchers_(std::move(dispatchers)),
+      makeProvider_(std::move(makeProvider)) {}
+
+DovraSDKFacade& DovraSDKFacade::shared() {
+  // Never destroyed: managers' registration callbacks refer to it for the life of the process.
+  static DovraSDKFacade* const facade =
+      new DovraSDKFacade(core::DovraSdk::shared(), core::Runtime::shared().dispatchers(),
+                         [](const InitializeArguments& arguments) {
+                           return std::make_shared<ServiceProvider>(arguments);
+                         });
+  return *facade;
+}
+
+void DovraSDKFacade::applyParams(const std::optional<Params>& params) {
+  if (!params)
+    return;
+  auto entry = params->find("debugLoggingEnabled");
+  if (entry == params->end())
+    return;
+  if (const bool* enabled = std::any_cast<bool>(&entry->second))
+    isDebugLoggingEnabled_.store(*enabled);
+}
+
+InitializeStatus DovraSDKFacade::initialize(const InitializeArguments& arguments,
+                                            const std::optional<Params>& params) {
+  applyParams(params);
+  std::shared_ptr<DovraSDKManager> manager;
+  std::shared_ptr<DovraSDKManager> previous;
+  try {
+    manager = std::make_shared<DovraSDKManager>(dispatchers_);
+    std::shared_ptr<ServiceProvider> provider = makeProvider_(arguments);
+    manager->setServiceProvider(provider);
+    manager->setSharedProvider(provider->baseServiceProvider());
+  } catch (const std::exception& e) {
+    return InitializeStatus{false, e.what()};
+  } catch (...) {
+    return InitializeStatus{false, "Unknown failure while starting the SDK"};
+  }
+
+  {
+    std::lock_guard lock(mutex_);
+    previous = std::exchange(dovraSDKManager_, manager);
+  }
+
+  try {
+    manager->initialize(commands_, [this, manager](const auto& checks) {
+      registerDetections(checks);
+      manager->detectAll(core::TriggeredBy::INIT);
+    });
+  } catch (const std::exception& e) {
+    // The manager could not start: the facade goes back to what it held before.
+    std::lock_guard lock(mutex_);
+    if (dovraSDKManager_ == manager)
+      dovraSDKManager_ = previous;
+    return InitializeStatus{false, e.what()};
+  }
+  commands_.logging(isDebugLoggingEnabled_.load());
+  return InitializeStatus{};
+}
+
+void DovraSDKFacade::check(CheckCompletion checkCompletion) {
+  if (!checkCompletion)
+    return;  // nobody to tell: an empty function would only throw when called
+  if (!dovraSDKManager()) {
+    checkCompletion(Unexpected(SDKError::notInitialized));
+    return;
+  }
+  commands_.check(std::make_shared<CheckObserver>(std::move(checkCompletion)));
+}
+
+void DovraSDKFacade::setUserId(std::string userId) {
+  commands_.setUserID(std::move(userId));
+}
+
+void DovraSDKFacade::registerDetections(const std::vector<core::CheckWithConfigurations>& checks) {
+  auto manager = dovraSDKManager();
+  if (!manager)
+    return;
+  core::BaseDovraSdkManager::Operations detections;
+  for (const auto& check : checks) {
+    if (auto detection = makeDetection(check))
+      detections.push_back(std::move(detection));
+  }
+  auto& operations = manager->operations();
+  operations.insert(operations.end(), detections.begin(), detections.end());
+}
+
+std::shared_ptr<DovraSDKManager> DovraSDKFacade::dovraSDKManager() const {
+  std::lock_guard lock(mutex_);
+  return dovraSDKManager_;
+}
+
+}  // namespace zentavo::sdk

@@ -1,0 +1,248 @@
+#include "tests/core/facade_fixture.hpp"
+
+#include "zentavo/ZentavoSDK/detections/root/jailbreak_frida_detection.hpp"
+#include "zentavo/ZentavoSDK/detections/root/jailbreak_sandbox_detection.hpp"
+#include "zentavo/ZentavoSDK/detections/vpn/vpn_network_detections.hpp"
+
+#include <any>
+#include <stdexcept>
+
+namespace zentavo::sdk::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using core::CheckType;
+using core::CheckWithConfigurations;
+
+CheckWithConfigurations check(CheckType type, core::Configurations configurations = {}) {
+  return CheckWithConfigurations(type, std::move(configurations), {});
+}
+
+// Every outcome a completion received, as "action/signature" or "error:<raw value>".
+struct Outcomes {
+  CheckCompletion completion() {
+    return [this](CheckOutcome outcome) {
+      received.push_back(outcome.has_value() ? std::string(caseName(outcome->actionType())) + "/" +
+                                                   outcome->signature()
+                                             : "error:" + std::string(rawValue(outcome.error())));
+    };
+  }
+  std::vector<std::string> received;
+};
+
+TEST_F(FacadeTest, CheckBeforeInitializeAnswersNotInitializedAtOnceAndSendsNothing) {
+  Outcomes outcomes;
+  facade_.check(outcomes.completion());
+  EXPECT_EQ(outcomes.received, std::vector<std::string>{"error:notInitialized"});
+
+  facade_.check(CheckCompletion());  // nobody to call: ignored
+
+  drain();
+  EXPECT_FALSE(commands_.checkChannel().latest().has_value());
+  initialize();
+  drain();
+  EXPECT_EQ(outcomes.received.size(), 1u);  // a later initialize does not call it again
+}
+
+TEST_F(FacadeTest, OnlyABooleanDebugLoggingEnabledSetsTheFlag) {
+  struct Case {
+    const char* name;
+    std::optional<Params> params;
+    bool expected;
+  };
+  const std::vector<Case> cases{
+      {"absent", std::nullopt, false},
+      {"empty", Params{}, false},
+      {"other keys only", Params{{"verbose", true}}, false},
+      {"text true", Params{{"debugLoggingEnabled", std::string("true")}}, false},
+      {"number 1", Params{{"debugLoggingEnabled", 1}}, false},
+      {"false", Params{{"debugLoggingEnabled", false}}, false},
+      {"true", Params{{"debugLoggingEnabled", true}, {"other", 3.5}}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    asio::io_context global;
+    core::DovraSdk commands(global.get_executor());
+    DovraSDKFacade facade(commands,
+                          core::Dispatchers(main_.get_executor(), workers_.get_executor(),
+                                            global.get_executor(), clock_),
+                          [this](const InitializeArguments& a) { return makeProvider(a); });
+    EXPECT_TRUE(facade.initialize({"http://127.0.0.1:9", "key", "", "", ""}, c.params).started);
+    global.run();
+    EXPECT_EQ(facade.isDebugLoggingEnabled(), c.expected);
+    EXPECT_EQ(commands.loggingChannel().latest(), std::optional<bool>(c.expected));
+  }
+}
+
+TEST_F(FacadeTest, ALaterInitializeWithoutParamsSendsTheEarlierFlagAgain) {
+  initialize(Params{{"debugLoggingEnabled", true}});
+  initialize();
+  EXPECT_TRUE(facade_.isDebugLoggingEnabled());
+  // Both starts sent true; with no subscriber yet the channel keeps the latest.
+  global_.run();
+  EXPECT_EQ(commands_.loggingChannel().latest(), std::optional<bool>(true));
+}
+
+TEST_F(FacadeTest, ARefusedInitializeKeepsNoNewManagerAndTellsWhy) {
+  auto refuse = [](const InitializeArguments&) -> std::shared_ptr<ServiceProvider> {
+    throw std::invalid_argument("BaseUrl must be provided");
+  };
+  DovraSDKFacade facade(commands_,
+                        core::Dispatchers(main_.get_executor(), workers_.get_executor(),
+                                          global_.get_executor(), clock_),
+                        refuse);
+  const auto status = facade.initialize({"", "key", "", "", ""}, std::nullopt);
+  EXPECT_FALSE(status.started);
+  EXPECT_EQ(status.message, "BaseUrl must be provided");
+  EXPECT_EQ(facade.dovraSDKManager(), nullptr);
+  Outcomes outcomes;
+  facade.check(outcomes.completion());
+  EXPECT_EQ(outcomes.received, std::vector<std::string>{"error:notInitialized"});
+}
+
+TEST_F(FacadeTest, ARefusalAfterAStartKeepsTheEarlierManager) {
+  EXPECT_TRUE(initialize().started);
+  auto first = facade_.dovraSDKManager();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->serviceProvider()->apiKey(), "key");
+  EXPECT_EQ(first->sharedProvider(), first->serviceProvider()->baseServiceProvider());
+
+  refuseNext_ = "APIKey must be provided";
+  const auto status = initialize();
+  EXPECT_FALSE(status.started);
+  EXPECT_EQ(status.message, "APIKey must be provided");
+  EXPECT_EQ(facade_.dovraSDKManager(), first);
+}
+
+TEST_F(FacadeTest, AManagerThatCannotStartIsNotKept) {
+  struct Unwired : core::BaseServiceProvider {
+    using BaseServiceProvider::BaseServiceProvider;
+    std::shared_ptr<core::db::SqlDriver> sqlDriver() const override { return nullptr; }
+    std::shared_ptr<platform::Reachability> networkConnectionDetector() const override {
+      return nullptr;
+    }
+    std::shared_ptr<core::DovraLogSink> logger() const override { return nullptr; }
+    std::shared_ptr<client::SettingsStore> settings() const override { return nullptr; }
+  };
+  DovraSDKFacade facade(commands_,
+                        core::Dispatchers(main_.get_executor(), workers_.get_executor(),
+                                          global_.get_executor(), clock_),
+                        [this](const InitializeArguments& a) {
+                          return ServiceProvider::createForTesting(
+                              a, std::make_shared<Unwired>(workers_.get_executor()));
+                        });
+  const auto status = facade.initialize({"u", "k", "", "", ""}, std::nullopt);
+  EXPECT_FALSE(status.started);
+  EXPECT_NE(status.message.find("deviceInfoProvider"), std::string::npos) << status.message;
+  EXPECT_EQ(facade.dovraSDKManager(), nullptr);
+}
+
+TEST_F(FacadeTest, OnlyTheLatestCheckHearsLaterVerdicts) {
+  nextContainer({check(CheckType::NETWORK_NAME_IS_TUN)});
+  initialize();
+  drain();  // registration and the INIT pass, before any observer
+  auto container = std::static_pointer_cast<FakeContainer>(
+      facade_.dovraSDKManager()->serviceProvider()->baseServiceProvider());
+  ASSERT_EQ(container->send->sent.size(), 1u);
+
+  Outcomes first, second;
+  facade_.check(first.completion());
+  drain();
+  EXPECT_EQ(first.received, std::vector<std::string>{"safe/ticket-2"});
+
+  facade_.check(second.completion());
+  drain();
+  clock_->runFor(main_, std::chrono::milliseconds(900000));  // one periodic pass
+  drain();
+  EXPECT_EQ(first.received, std::vector<std::string>{"safe/ticket-2"});
+  EXPECT_EQ(second.received, (std::vector<std::string>{"safe/ticket-3", "safe/ticket-4"}));
+  EXPECT_EQ(container->send->sent.back().checks.at(0).triggeredBy(), core::TriggeredBy::PERIODIC);
+}
+
+TEST_F(FacadeTest, AFailedPassReachesTheCompletionAsTheSameNamedError) {
+  auto container = nextContainer({check(CheckType::NETWORK_NAME_IS_TUN)});
+  container->send->outcome =
+      Unexpected(core::UseCaseError(core::exceptions::Failure::NetworkConnection()));
+  initialize();
+  drain();  // the INIT pass, before any observer
+  Outcomes outcomes;
+  facade_.check(outcomes.completion());
+  drain();
+  EXPECT_EQ(outcomes.received, std::vector<std::string>{"error:networkConnection"});
+}
+
+TEST_F(FacadeTest, AFailedRegistrationAnswersChecksNotInitialized) {
+  auto container = nextContainer({});
+  container->registration->outcome =
+      Unexpected(core::UseCaseError(core::exceptions::Failure::NetworkConnection()));
+  initialize();
+  drain();
+  Outcomes outcomes;
+  facade_.check(outcomes.completion());
+  drain();
+  EXPECT_EQ(outcomes.received, std::vector<std::string>{"error:notInitialized"});
+}
+
+TEST_F(FacadeTest, SetUserIdBeforeInitializeReachesTheLaterManager) {
+  facade_.setUserId("user-7");
+  drain();
+  auto container = nextContainer({});
+  initialize();
+  drain();
+  EXPECT_EQ(container->setUserId->ids, std::vector<std::string>{"user-7"});
+}
+
+TEST_F(FacadeTest, TheFirstRegistrationFillsTheManagerHeldWhenItEnds) {
+  auto firstContainer = nextContainer({check(CheckType::NETWORK_NAME_IS_TUN)});
+  initialize();
+  auto first = facade_.dovraSDKManager();
+  drainWithoutWorkers();  // the first registration waits on the worker pool
+
+  auto secondContainer = nextContainer({});
+  initialize();
+  auto second = facade_.dovraSDKManager();
+  ASSERT_NE(first, second);
+  drain();
+
+  EXPECT_TRUE(first->operations().empty());
+  ASSERT_EQ(second->operations().size(), 1u);
+  EXPECT_NE(dynamic_cast<VPNNetworkTUNDetection*>(second->operations()[0].get()), nullptr);
+  // The first INIT pass ran on the first manager, which had nothing to run; the second
+  // manager's own INIT pass ran the detection that the first registration appended to it.
+  EXPECT_TRUE(firstContainer->send->sent.empty());
+  ASSERT_EQ(secondContainer->send->sent.size(), 1u);
+  EXPECT_EQ(secondContainer->send->sent[0].checks.at(0).triggeredBy(), core::TriggeredBy::INIT);
+}
+
+// --- registerDetections -----------------------------------------------------------------------
+
+TEST_F(FacadeTest, RegisterDetectionsWithoutAManagerDoesNothing) {
+  facade_.registerDetections({check(CheckType::JAILBREAK_FRIDA_DETECTION)});
+  EXPECT_EQ(facade_.dovraSDKManager(), nullptr);
+}
+
+TEST_F(FacadeTest, RegisterDetectionsAppendsInListOrderAndSkipsTypesWithoutADetection) {
+  initialize();  // its registration never runs: the workers stay idle
+  auto& operations = facade_.dovraSDKManager()->operations();
+
+  facade_.registerDetections({});
+  facade_.registerDetections({check(CheckType::OTHER), check(CheckType::TRANSPORT_VPN)});
+  EXPECT_TRUE(operations.empty());
+
+  facade_.registerDetections({check(CheckType::JAILBREAK_FRIDA_DETECTION), check(CheckType::OTHER),
+                              check(CheckType::JAILBREAK_SANDBOX)});
+  ASSERT_EQ(operations.size(), 2u);
+  EXPECT_NE(dynamic_cast<JailbreakFridaDetection*>(operations[0].get()), nullptr);
+  EXPECT_NE(dynamic_cast<JailbreakSandboxDetection*>(operations[1].get()), nullptr);
+
+  // Checks are not merged: each keeps its own map, behind what the list already holds.
+  facade_.registerDetections({check(CheckType::NETWORK_NAME_IS_UTUN, {{"a", "1"}}),
+                              check(CheckType::NETWORK_NAME_IS_UTUN, {{"b", "2"}})});
+  ASSERT_EQ(operations.size(), 4u);
+  EXPECT_EQ(operations[2]->configurations(), (core::Configurations{{"a", "1"}}));
+  EXPECT_EQ(operations[3]->configurations(), (core::Configurations{{"b", "2"}}));
+  EXPECT_NE(dynamic_cast<VPNNetworkUTUNDetection*>(operations[3].get()), nullptr);
+}
+
+}  // namespace
+}  // namespace zentavo::sdk::testing

@@ -1,0 +1,170 @@
+#pragma once
+
+// A DovraSDKFacade on queues that the test drives (main queue, worker pool and global queue are
+// io_contexts run on the test's thread, the clock is virtual), whose service providers wrap a
+// core container of fakes: a registration that answers the checks the test chose, a check
+// submission that answers an action and a numbered ticket.
+
+#include "zentavo/ZentavoSDK/core/dovra_sdk_facade.hpp"
+#include "zentavo/ZentavoSDK/di/service_provider.hpp"
+#include "zentavo/shared/common/logging/log.hpp"
+#include "zentavo/shared/testing/fake_clock.hpp"
+
+#include <gtest/gtest.h>
+#include <asio/io_context.hpp>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zentavo::sdk::testing {
+
+class FakeRegister : public core::RegisterHardwareUseCase {
+ public:
+  explicit FakeRegister(asio::any_io_executor workers)
+      : RegisterHardwareUseCase(nullptr, std::move(workers)) {}
+  Outcome execute(const core::RegisterHardwareParameters&) override { return outcome; }
+  Outcome outcome = std::vector<core::CheckWithConfigurations>{};
+};
+
+class FakeSend : public core::SendChecksForActionUseCase {
+ public:
+  explicit FakeSend(asio::any_io_executor workers)
+      : SendChecksForActionUseCase(nullptr, nullptr, nullptr, nullptr, std::move(workers)) {}
+  Outcome execute(const core::SendChecksForActionParameters& parameters) override {
+    std::lock_guard lock(mutex);
+    sent.push_back(parameters);
+    if (!outcome.has_value())
+      return outcome;
+    return std::make_pair(outcome->first, "ticket-" + std::to_string(sent.size()));
+  }
+  std::mutex mutex;
+  Outcome outcome = std::make_pair(core::Action::SAFE, std::string());  // guarded by mutex
+  std::vector<core::SendChecksForActionParameters> sent;                // guarded by mutex
+};
+
+class FakeSetUserId : public core::SetUserIdUseCase {
+ public:
+  explicit FakeSetUserId(asio::any_io_executor workers)
+      : SetUserIdUseCase(nullptr, std::move(workers)) {}
+  Outcome execute(const core::SetUserIdParams& parameters) override {
+    ids.push_back(parameters.id);
+    return {};
+  }
+  std::vector<std::string> ids;
+};
+
+class InForeground : public core::ForegroundObserver {
+ public:
+  bool inForeground() override { return true; }
+};
+
+class EmptyDevice : public core::DeviceInfoProvider {
+ public:
+  core::Device fetchDeviceData() override { return core::Device::empty(); }
+  core::Device device() override { return core::Device::empty(); }
+  core::ApplicationInfo fetchApplicationData() override { return applicationInfo(); }
+  core::ApplicationInfo applicationInfo() override {
+    return core::ApplicationInfo("app", "1.0", 0, 0);
+  }
+};
+
+class SilentSink : public core::DovraLogSink {
+ public:
+  void write(const core::LogMessage&) override {}
+};
+
+// A wired core container of fakes.
+class FakeContainer : public core::BaseServiceProvider {
+ public:
+  explicit FakeContainer(asio::any_io_executor workers)
+      : BaseServiceProvider(workers),
+        registration(std::make_shared<FakeRegister>(workers)),
+        send(std::make_shared<FakeSend>(workers)),
+        setUserId(std::make_shared<FakeSetUserId>(workers)) {
+    setForegroundObserver(std::make_shared<InForeground>());
+    setDeviceInfoProvider(std::make_shared<EmptyDevice>());
+    setRegisterHardwareUseCase(registration);
+    setSendChecksForActionUseCase(send);
+    setSetUserIdUseCase(setUserId);
+  }
+  std::shared_ptr<core::db::SqlDriver> sqlDriver() const override { return nullptr; }
+  std::shared_ptr<platform::Reachability> networkConnectionDetector() const override {
+    return nullptr;
+  }
+  std::shared_ptr<core::DovraLogSink> logger() const override { return sink_; }
+  std::shared_ptr<client::SettingsStore> settings() const override { return nullptr; }
+
+  std::shared_ptr<FakeRegister> registration;
+  std::shared_ptr<FakeSend> send;
+  std::shared_ptr<FakeSetUserId> setUserId;
+
+ private:
+  std::shared_ptr<core::DovraLogSink> sink_ = std::make_shared<SilentSink>();
+};
+
+class FacadeTest : public ::testing::Test {
+ protected:
+  ~FacadeTest() override { core::Log::removeAll(); }
+
+  // The next initialize() gets a container whose registration answers `checks`.
+  std::shared_ptr<FakeContainer> nextContainer(std::vector<core::CheckWithConfigurations> checks) {
+    auto container = std::make_shared<FakeContainer>(workers_.get_executor());
+    container->registration->outcome = std::move(checks);
+    pending_.push_back(container);
+    return container;
+  }
+
+  InitializeStatus initialize(const std::optional<Params>& params = std::nullopt) {
+    InitializeArguments arguments{"http://127.0.0.1:9", "key", "", "", ""};
+    return facade_.initialize(arguments, params);
+  }
+
+  // Runs every queue until none has anything ready.
+  void drain() {
+    for (bool ran = true; ran;) {
+      ran = false;
+      for (auto* queue : {&main_, &workers_, &global_}) {
+        queue->restart();
+        ran |= queue->poll() > 0;
+      }
+    }
+  }
+  // Runs the main and global queues only: work handed to the worker pool waits.
+  void drainWithoutWorkers() {
+    for (bool ran = true; ran;) {
+      ran = false;
+      for (auto* queue : {&main_, &global_}) {
+        queue->restart();
+        ran |= queue->poll() > 0;
+      }
+    }
+  }
+
+  std::shared_ptr<ServiceProvider> makeProvider(const InitializeArguments& arguments) {
+    if (refuseNext_)
+      throw std::invalid_argument(*std::exchange(refuseNext_, std::nullopt));
+    if (pending_.empty())
+      nextContainer({});
+    auto container = pending_.front();
+    pending_.erase(pending_.begin());
+    return ServiceProvider::createForTesting(arguments, container);
+  }
+
+  asio::io_context main_, workers_, global_;
+  std::shared_ptr<core::testing::FakeClock> clock_ = std::make_shared<core::testing::FakeClock>();
+  core::DovraSdk commands_{global_.get_executor()};
+  std::vector<std::shared_ptr<FakeContainer>> pending_;
+  std::optional<std::string> refuseNext_;  // the next provider is refused with this message
+  DovraSDKFacade facade_{
+      commands_,
+      core::Dispatchers(main_.get_executor(), workers_.get_executor(), global_.get_executor(),
+                        clock_),
+      [this](const InitializeArguments& arguments) { return makeProvider(arguments); }};
+};
+
+}  // namespace zentavo::sdk::testing
