@@ -2,6 +2,7 @@
 
 #include <asio/post.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -231,7 +232,7 @@ void Suite::check(benchmark::State& state) {
 
 void Suite::mainQueueHold(benchmark::State& state) {
   ensureSdk();
-  std::vector<double> held;
+  std::vector<Hold> holds;
   for (auto _ : state) {
     struct Wait {
       bool done = false;
@@ -239,13 +240,29 @@ void Suite::mainQueueHold(benchmark::State& state) {
     auto wait = std::make_shared<Wait>();
     const auto start = Clock::now();
     checkSdk([wait](const Outcome&) { wait->done = true; });
-    runTimedUntil(wait->done, held);
+    runTimedUntil(wait->done, holds);
     const Micros taken = Clock::now() - start;
     state.SetIterationTime(taken.count() / 1e6);
   }
-  const Summary summary = summarize(held);
+  std::vector<double> micros;
+  double longestUndisturbed = 0;
+  int waited = 0;
+  int preempted = 0;
+  for (const Hold& hold : holds) {
+    micros.push_back(hold.micros);
+    waited += hold.waited ? 1 : 0;
+    preempted += hold.preempted ? 1 : 0;
+    if (!hold.waited && !hold.preempted)
+      longestUndisturbed = std::max(longestUndisturbed, hold.micros);
+  }
+  const Summary summary = summarize(micros);
   setSummary(state, summary, "hold_");
   state.counters["handlers"] = static_cast<double>(summary.count);
+  // Tasks during which the thread waited for something, or lost its processor to another thread,
+  // and the longest hold of the others.
+  state.counters["waited"] = waited;
+  state.counters["preempted"] = preempted;
+  state.counters["hold_max_undisturbed_us"] = longestUndisturbed;
 }
 
 void Suite::instructions(benchmark::State& state) {
