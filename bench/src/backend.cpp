@@ -6,20 +6,12 @@
 namespace zentavo::bench {
 
 BackendProcess::BackendProcess(const std::vector<std::string>& checkTypes) {
-  std::vector<std::string> argv = {ZENTAVO_TEST_BACKEND_PATH,
-                                   "--host",
-                                   "127.0.0.1",
-                                   "--port",
-                                   "0",
-                                   "--quiet",
-                                   "--api-key",
-                                   access_.apiKey,
-                                   "--client-id",
-                                   access_.clientId,
-                                   "--client-secret",
-                                   access_.clientSecret,
-                                   "--action",
-                                   "SAFE"};
+  std::vector<std::string> argv = {ZENTAVO_TEST_BACKEND_PATH, "--host", "127.0.0.1", "--port", "0",
+                                   "--quiet", "--api-key", access_.apiKey, "--client-id",
+                                   access_.clientId, "--client-secret", access_.clientSecret,
+                                   "--action", "SAFE",
+                                   // Keep-alive for the whole run, for the SDK and the bare post.
+                                   "--keep-alive-requests", "1000000"};
   for (const auto& type : checkTypes) {
     argv.push_back("--check");
     argv.push_back(type);

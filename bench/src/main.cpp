@@ -17,8 +17,10 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -67,6 +69,14 @@ int divertStandardError(const std::string& path) {
   return progress;
 }
 
+// The one-minute load average of the machine.
+std::string loadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string first;
+  file >> first;
+  return first.empty() ? "unknown" : first;
+}
+
 int runBenchmarks(int argc, char** argv) {
   std::string sdkLog = "/dev/null";
   Settings settings = settingsFrom(argc, argv, sdkLog);
@@ -83,6 +93,7 @@ int runBenchmarks(int argc, char** argv) {
   prepareHost();
 
   const int progress = divertStandardError(sdkLog);
+  const std::string loadBefore = loadAverage();
   int status = 0;
   try {
     dprintf(progress, "Starting the back end and running each detection once\n");
@@ -93,7 +104,11 @@ int runBenchmarks(int argc, char** argv) {
     CollectingReporter reporter(progress);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const LibrarySize library = measureLibrary(scratch.string());
-    std::cout << "\n";
+    std::cout << "\n"
+              << std::thread::hardware_concurrency() << " processors; load average " << loadBefore
+              << " when the run began, " << loadAverage()
+              << " when it ended (other work on the machine slows the timings, not the "
+                 "instruction counts).\n\n";
     printTable(std::cout, reporter.runs(), settings, library);
   } catch (const std::exception& e) {
     dprintf(progress, "zentavo-bench: %s\n", e.what());

@@ -119,6 +119,11 @@ void printTable(std::ostream& out, const Runs& runs, const Settings& settings,
     rows.push_back({"initialize", "", "", "median < 2 ms", failure(initialize)});
   }
 
+  if (auto later = counter(initialize, "later_median_us")) {
+    rows.push_back({"initialize, later start in the data folder of a first one", duration(*later),
+                    duration(*counter(initialize, "later_p99_us")), "", ""});
+  }
+
   const auto* check = find(runs, names::kCheck);
   const auto* bare = find(runs, names::kBarePost);
   const auto checkMedian = counter(check, "median_us");

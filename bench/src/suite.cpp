@@ -81,7 +81,10 @@ std::filesystem::path Suite::freshFolder(const std::string& stem) {
 }
 
 std::map<std::string, std::string> Suite::probe(const std::vector<std::string>& arguments,
-                                                bool underCallgrind) {
+                                                bool underCallgrind,
+                                                std::filesystem::path dataFolder) {
+  if (dataFolder.empty())
+    dataFolder = freshFolder("data");
   std::vector<std::string> argv;
   std::filesystem::path dumps;
   if (underCallgrind) {
@@ -97,8 +100,7 @@ std::map<std::string, std::string> Suite::probe(const std::vector<std::string>& 
   argv.push_back("--probe");
   argv.push_back("--backend=" + backend_->access().baseUrl);
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  const auto [status, output] =
-      runToEnd(argv, {{"ZENTAVO_DATA_DIR", freshFolder("data").string()}});
+  const auto [status, output] = runToEnd(argv, {{"ZENTAVO_DATA_DIR", dataFolder.string()}});
   if (status != 0)
     throw std::runtime_error("the probe run failed with status " + std::to_string(status));
   auto values = parseProbeOutput(output);
@@ -163,17 +165,23 @@ void Suite::registerAll() {
 
 void Suite::initialize(benchmark::State& state) {
   std::vector<double> micros;
+  std::vector<double> laterMicros;
   std::vector<double> addedMiB;
   for (auto _ : state) {
-    const auto values = probe({});
+    // The first start in a fresh data folder, then a later start in the folder it left.
+    const auto folder = freshFolder("data");
+    const auto values = probe({}, false, folder);
+    const auto later = probe({}, false, folder);
     const double taken = number(values, "initialize_ns") / 1000.0;
     micros.push_back(taken);
+    laterMicros.push_back(number(later, "initialize_ns") / 1000.0);
     addedMiB.push_back((number(values, "rss_started") - number(values, "rss_before")) / kMiB);
-    if (number(values, "errors") != 0)
+    if (number(values, "errors") != 0 || number(later, "errors") != 0)
       state.SkipWithError("a probe's first check failed");
     state.SetIterationTime(taken / 1e6);
   }
   setSummary(state, summarize(micros));
+  setSummary(state, summarize(laterMicros), "later_");
   const Summary added = summarize(addedMiB);
   state.counters["rss_added_median_mib"] = added.median;
   state.counters["rss_added_p99_mib"] = added.p99;

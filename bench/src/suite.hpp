@@ -60,9 +60,10 @@ class Suite {
 
   // The SDK of this process, started and past its first passes.
   void ensureSdk();
-  // Runs this program as a probe in a fresh data folder; its "name=value" lines.
+  // Runs this program as a probe in `dataFolder` (a fresh one when empty); its "name=value" lines.
   std::map<std::string, std::string> probe(const std::vector<std::string>& arguments,
-                                           bool underCallgrind = false);
+                                           bool underCallgrind = false,
+                                           std::filesystem::path dataFolder = {});
   std::filesystem::path freshFolder(const std::string& stem);
 
   Settings settings_;

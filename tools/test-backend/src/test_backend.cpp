@@ -280,6 +280,7 @@ void TestBackend::Impl::handle(const httplib::Request& req, httplib::Response& r
 TestBackend::TestBackend(BackendConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {
   auto& server = impl_->server;
   server.set_tcp_nodelay(true);
+  server.set_keep_alive_max_count(impl_->config.keepAliveRequests);
   auto handler = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) {
     impl->handle(req, res);
   };

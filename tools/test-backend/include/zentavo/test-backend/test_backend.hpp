@@ -38,6 +38,8 @@ struct BackendConfig {
       {"periodic_interval", "900000"}};
   std::string deviceId = "test-device";
   std::string action = "SAFE";
+  // Requests served over one connection before the back end closes it.
+  std::size_t keepAliveRequests = 5;
   // Print one line per request to standard output.
   bool verbose = false;
 };
