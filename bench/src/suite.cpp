@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -35,11 +36,13 @@ std::vector<std::string> checkTypeNames() {
 
 // Runs a detection on the worker pool, as a pass does, and waits for its result.
 core::CheckResult runAlone(core::CheckOperation& detection) {
-  std::promise<core::CheckResult> result;
-  auto future = result.get_future();
-  asio::post(core::Runtime::shared().dispatchers().workers(), [&detection, &result] {
+  // Shared with the completion, which may still be returning from set_value() on its own thread
+  // when the result is read here.
+  auto result = std::make_shared<std::promise<core::CheckResult>>();
+  auto future = result->get_future();
+  asio::post(core::Runtime::shared().dispatchers().workers(), [&detection, result] {
     detection.detect(core::TriggeredBy::USER,
-                     [&result](core::CheckResult found) { result.set_value(std::move(found)); });
+                     [result](core::CheckResult found) { result->set_value(std::move(found)); });
   });
   return future.get();
 }
