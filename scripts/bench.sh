@@ -8,6 +8,6 @@
 # The SDK's own console output goes to build/dev/bench/sdk-console.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --preset dev >/dev/null
-cmake --build --preset dev --target zentavo-bench
+cmake --preset dev >&2
+cmake --build --preset dev --target zentavo-bench >&2
 exec build/dev/bench/zentavo-bench --sdk-log=build/dev/bench/sdk-console.log "$@"

@@ -180,11 +180,13 @@ void printTable(std::ostream& out, const Runs& runs, const Settings& settings,
              fixed(*counter(hold, "handlers"), 0) + " tasks), longest " + duration(*longest),
          duration(*counter(hold, "hold_median_us")), duration(*counter(hold, "hold_p99_us")),
          "longest < 1 ms", verdict(*longest < 1000)});
-    rows.push_back({"  tasks that waited for something: " + fixed(*counter(hold, "waited"), 0) +
-                        ", that lost the processor: " + fixed(*counter(hold, "preempted"), 0) +
-                        ", longest of the others " +
-                        duration(*counter(hold, "hold_max_undisturbed_us")),
-                    "", "", "", ""});
+    rows.push_back(
+        {"  " + fixed(*counter(hold, "waited"), 0) + " tasks waited for something (longest " +
+             duration(*counter(hold, "hold_max_waited_us")) + "), " +
+             fixed(*counter(hold, "preempted"), 0) + " lost the processor (longest " +
+             duration(*counter(hold, "hold_max_preempted_us")) + "), longest of the others " +
+             duration(*counter(hold, "hold_max_undisturbed_us")),
+         "", "", "", ""});
   } else {
     rows.push_back({"main-queue hold per task", "", "", "longest < 1 ms", failure(hold)});
   }

@@ -257,12 +257,18 @@ void Suite::mainQueueHold(benchmark::State& state) {
   }
   std::vector<double> micros;
   double longestUndisturbed = 0;
+  double longestWaited = 0;
+  double longestPreempted = 0;
   int waited = 0;
   int preempted = 0;
   for (const Hold& hold : holds) {
     micros.push_back(hold.micros);
     waited += hold.waited ? 1 : 0;
     preempted += hold.preempted ? 1 : 0;
+    if (hold.waited)
+      longestWaited = std::max(longestWaited, hold.micros);
+    if (hold.preempted)
+      longestPreempted = std::max(longestPreempted, hold.micros);
     if (!hold.waited && !hold.preempted)
       longestUndisturbed = std::max(longestUndisturbed, hold.micros);
   }
@@ -274,6 +280,8 @@ void Suite::mainQueueHold(benchmark::State& state) {
   state.counters["waited"] = waited;
   state.counters["preempted"] = preempted;
   state.counters["hold_max_undisturbed_us"] = longestUndisturbed;
+  state.counters["hold_max_waited_us"] = longestWaited;
+  state.counters["hold_max_preempted_us"] = longestPreempted;
 }
 
 void Suite::instructions(benchmark::State& state) {
