@@ -67,7 +67,8 @@ void syncDirectory(const std::filesystem::path& folder) {
 }
 
 std::error_code writeTemporary(const std::filesystem::path& temporary, std::string_view bytes,
-                               std::optional<std::filesystem::perms> permissions) {
+                               std::optional<std::filesystem::perms> permissions,
+                               Durability durability) {
   const mode_t createMode = permissions ? toMode(*permissions) : 0666;
   FileDescriptor file(
       ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, createMode));
@@ -81,7 +82,7 @@ std::error_code writeTemporary(const std::filesystem::path& temporary, std::stri
   if (auto error = writeAll(file.get(), bytes)) {
     return error;
   }
-  if (::fsync(file.get()) != 0) {
+  if (durability == Durability::flushed && ::fsync(file.get()) != 0) {
     return lastError();
   }
   return file.close();
@@ -125,7 +126,7 @@ std::optional<std::string> environmentValue(const char* name) {
 
 std::error_code writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                     std::optional<std::filesystem::perms> permissions,
-                                    ExistingFile existing) {
+                                    ExistingFile existing, Durability durability) {
   if (!path.has_filename()) {
     return std::make_error_code(std::errc::invalid_argument);
   }
@@ -138,7 +139,7 @@ std::error_code writeFileAtomically(const std::filesystem::path& path, std::stri
   for (int attempt = 0; attempt < 16; ++attempt) {
     temporary = folder / ("." + path.filename().string() + "." + std::to_string(::getpid()) + "-" +
                           std::to_string(counter.fetch_add(1)) + ".tmp");
-    error = writeTemporary(temporary, bytes, permissions);
+    error = writeTemporary(temporary, bytes, permissions, durability);
     if (error != std::errc::file_exists) {
       break;
     }
@@ -166,7 +167,9 @@ std::error_code writeFileAtomically(const std::filesystem::path& path, std::stri
       return error;
     }
   }
-  syncDirectory(folder);
+  if (durability == Durability::flushed) {
+    syncDirectory(folder);
+  }
   return {};
 }
 

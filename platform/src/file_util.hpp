@@ -18,12 +18,18 @@ std::optional<std::string> environmentValue(const char* name);
 
 enum class ExistingFile { replace, keep };
 
-// Writes bytes to a temporary file beside path (named ".<name>.<pid>-<n>.tmp"), flushes it to the
-// disk and moves it into place. With ExistingFile::keep an existing file is left untouched and the
-// result is file_exists. The temporary file never outlives the call.
+// Whether a write waits until its bytes and its new name are on the disk (fsync of the file and of
+// its folder), so that they survive a crash of the system; without that, readers still see the old
+// content or the new one whole, and a crash of the process loses nothing.
+enum class Durability { flushed, atomicOnly };
+
+// Writes bytes to a temporary file beside path (named ".<name>.<pid>-<n>.tmp") and moves it into
+// place, flushed to the disk unless Durability::atomicOnly. With ExistingFile::keep an existing
+// file is left untouched and the result is file_exists. The temporary file never outlives the call.
 std::error_code writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                                     std::optional<std::filesystem::perms> permissions,
-                                    ExistingFile existing = ExistingFile::replace);
+                                    ExistingFile existing = ExistingFile::replace,
+                                    Durability durability = Durability::flushed);
 
 // Creates path and its missing parents, each new folder with exactly the given permissions.
 std::error_code makeDirectories(const std::filesystem::path& path,

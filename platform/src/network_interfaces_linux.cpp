@@ -5,6 +5,7 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <netpacket/packet.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -101,12 +102,49 @@ bool isRoutableIpv6(const std::array<std::uint8_t, 16>& address) {
   return !unspecified && !linkLocal;
 }
 
-std::vector<NetworkInterface> inspectNetworkInterfaces(const std::filesystem::path& sysClassNet) {
+InterfaceType InterfaceTypeCache::typeOf(std::string_view name, int index,
+                                         const std::function<InterfaceType()>& read) {
+  std::pair<std::string, int> key(std::string(name), index);
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = known_.find(key);
+    if (found != known_.end()) {
+      return found->second;
+    }
+  }
+  const InterfaceType type = read();
+  std::lock_guard lock(mutex_);
+  if (known_.size() >= kMostEntries) {
+    known_.clear();
+  }
+  known_.emplace(std::move(key), type);
+  return type;
+}
+
+std::vector<NetworkInterface> inspectNetworkInterfaces(const std::filesystem::path& sysClassNet,
+                                                       InterfaceTypeCache* cache) {
   std::vector<NetworkInterface> interfaces;
   ifaddrs* list = nullptr;
   if (::getifaddrs(&list) != 0) {
     return interfaces;
   }
+  // The link-layer entries carry each interface's index.
+  std::vector<std::pair<std::string_view, int>> indexes;
+  for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+    if (entry->ifa_name != nullptr && entry->ifa_addr != nullptr &&
+        entry->ifa_addr->sa_family == AF_PACKET) {
+      sockaddr_ll link{};
+      std::memcpy(&link, entry->ifa_addr, sizeof link);
+      indexes.emplace_back(entry->ifa_name, link.sll_ifindex);
+    }
+  }
+  auto typeOf = [&](std::string_view name) {
+    auto read = [&] { return interfaceTypeFromSysfs(sysClassNet, name); };
+    const auto index = std::find_if(indexes.begin(), indexes.end(),
+                                    [name](const auto& known) { return known.first == name; });
+    return cache != nullptr && index != indexes.end() ? cache->typeOf(name, index->second, read)
+                                                      : read();
+  };
   for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
     if (entry->ifa_name == nullptr) {
       continue;
@@ -115,8 +153,7 @@ std::vector<NetworkInterface> inspectNetworkInterfaces(const std::filesystem::pa
     auto it = std::find_if(interfaces.begin(), interfaces.end(),
                            [name](const NetworkInterface& known) { return known.name == name; });
     if (it == interfaces.end()) {
-      interfaces.push_back(NetworkInterface{
-          std::string(name), interfaceTypeFromSysfs(sysClassNet, name), false, false});
+      interfaces.push_back(NetworkInterface{std::string(name), typeOf(name), false, false});
       it = std::prev(interfaces.end());
     }
     it->up = it->up || (entry->ifa_flags & IFF_UP) != 0;

@@ -9,7 +9,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zentavo::platform::detail {
@@ -28,8 +32,27 @@ InterfaceType interfaceTypeFromSysfs(const std::filesystem::path& sysClassNet,
 bool isRoutableIpv4(const std::array<std::uint8_t, 4>& address);
 bool isRoutableIpv6(const std::array<std::uint8_t, 16>& address);
 
-// Every interface of the system, in the order the system lists them.
+// The kinds of the interfaces seen so far, by name and index. An interface keeps its kind as long
+// as it exists, and one made again under the same name gets a new index, so that the kind of each
+// interface is read once rather than at every inspection. Safe to use from any thread.
+class InterfaceTypeCache {
+ public:
+  // With more interfaces than this seen, all are forgotten and read again.
+  static constexpr std::size_t kMostEntries = 64;
+
+  // The kind of the interface `name` with index `index`: the one known, or what `read` says.
+  InterfaceType typeOf(std::string_view name, int index,
+                       const std::function<InterfaceType()>& read);
+
+ private:
+  std::mutex mutex_;
+  std::map<std::pair<std::string, int>, InterfaceType> known_;  // guarded by mutex_
+};
+
+// Every interface of the system, in the order the system lists them. With a cache, the kind of an
+// interface whose index the system gives is read once.
 std::vector<NetworkInterface> inspectNetworkInterfaces(
-    const std::filesystem::path& sysClassNet = "/sys/class/net");
+    const std::filesystem::path& sysClassNet = "/sys/class/net",
+    InterfaceTypeCache* cache = nullptr);
 
 }  // namespace zentavo::platform::detail

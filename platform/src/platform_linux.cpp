@@ -67,7 +67,12 @@ class LinuxPlatform final : public Platform {
   std::shared_ptr<SystemInfo> systemInfo() override { return systemInfo_; }
 
  private:
-  static std::vector<NetworkInterface> inspect() { return detail::inspectNetworkInterfaces(); }
+  // The reachability monitor and every path monitor inspect the interfaces at each call (once or
+  // twice per pass); the interfaces' kinds are read from /sys/class/net once per interface.
+  static std::vector<NetworkInterface> inspect() {
+    static detail::InterfaceTypeCache* const kinds = new detail::InterfaceTypeCache();
+    return detail::inspectNetworkInterfaces("/sys/class/net", kinds);
+  }
 
   const std::shared_ptr<Bundle> bundle_;
   const std::shared_ptr<Application> application_;

@@ -93,7 +93,11 @@ std::error_code writeStore(const fs::path& file, const Json& store) {
       return error;
     }
   }
-  return writeFileAtomically(file, text, kFilePermissions);
+  // Like the phone's user defaults, a change is not waited for until it is on the disk: the host
+  // calls these on its own thread (the SDK's start records the install and update times), where a
+  // flush can take tens of milliseconds.
+  return writeFileAtomically(file, text, kFilePermissions, ExistingFile::replace,
+                             Durability::atomicOnly);
 }
 
 }  // namespace

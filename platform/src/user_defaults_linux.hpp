@@ -5,8 +5,8 @@
 // {"integer": 42}, {"text": "..."} or {"data": "<base64>"}. An entry of any other shape reads as
 // missing and is kept as it is when other keys change; a file that is not a JSON object reads as
 // empty (and is replaced at the next change), a file that cannot be read makes changes fail. Every
-// change reads the file, changes one key and writes the whole file atomically (mode 0600); a
-// process-wide lock orders the changes of all instances.
+// change reads the file, changes one key and writes the whole file atomically (mode 0600), without
+// waiting for the disk; a process-wide lock orders the changes of all instances.
 
 #include "zentavo/platform/user_defaults.hpp"
 

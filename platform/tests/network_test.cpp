@@ -72,6 +72,44 @@ TEST(InterfaceTypeFromSysfs, TellsTheKindFromTheKernelsEntries) {
   }
 }
 
+TEST(InterfaceTypeCache, ReadsEachInterfaceOnceAndAgainWhenItsIndexChanges) {
+  struct Call {
+    std::string name;
+    int index;
+    InterfaceType onDisk;  // what a read would find now
+    InterfaceType expected;
+    int reads;  // reads so far
+  };
+  const Call calls[] = {
+      {"eth0", 2, T::wiredEthernet, T::wiredEthernet, 1},
+      {"eth0", 2, T::other, T::wiredEthernet, 1},  // known: not read again
+      {"tun0", 7, T::other, T::other, 2},
+      {"eth0", 9, T::other, T::other, 3},  // made again under the same name
+      {"tun0", 7, T::wifi, T::other, 3},
+  };
+  detail::InterfaceTypeCache cache;
+  int reads = 0;
+  for (const auto& call : calls) {
+    const auto type = cache.typeOf(call.name, call.index, [&] {
+      ++reads;
+      return call.onDisk;
+    });
+    EXPECT_EQ(type, call.expected) << call.name << " " << call.index;
+    EXPECT_EQ(reads, call.reads) << call.name << " " << call.index;
+  }
+  // Past its size, the cache starts afresh: a known interface is read again.
+  for (int index = 100; index < 100 + static_cast<int>(detail::InterfaceTypeCache::kMostEntries);
+       ++index)
+    cache.typeOf("veth", index, [] { return T::other; });
+  EXPECT_EQ(cache.typeOf("eth0", 9,
+                         [&] {
+                           ++reads;
+                           return T::wiredEthernet;
+                         }),
+            T::wiredEthernet);
+  EXPECT_EQ(reads, 4);
+}
+
 TEST(RoutableAddress, LinkLocalAndUnspecifiedDoNotCount) {
   const std::pair<std::string, bool> ipv4[] = {{"192.0.2.2", true}, {"10.1.2.3", true},
                                                {"127.0.0.1", true}, {"169.254.10.1", false},
@@ -205,6 +243,16 @@ TEST(SystemInspection, ListsTheLoopbackInterfaceAsLoopback) {
   for (const auto& found : interfaces) {
     if (found.name == "lo") {
       EXPECT_EQ(found.type, T::loopback);
+    }
+  }
+  // A cache changes nothing in what an inspection finds.
+  detail::InterfaceTypeCache cache;
+  for (int round = 0; round < 2; ++round) {
+    const auto cached = detail::inspectNetworkInterfaces("/sys/class/net", &cache);
+    ASSERT_EQ(cached.size(), interfaces.size());
+    for (std::size_t i = 0; i < cached.size(); ++i) {
+      EXPECT_EQ(cached[i].name, interfaces[i].name);
+      EXPECT_EQ(cached[i].type, interfaces[i].type) << cached[i].name;
     }
   }
   // Whatever the machine, the system's monitors answer without failing.

@@ -30,6 +30,10 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--device-id", config.deviceId, "Device identifier answered at registration")
       ->capture_default_str();
+  app.add_option("--keep-alive-requests", config.keepAliveRequests,
+                 "Requests served over one connection before it is closed")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
   bool quiet = false;
   app.add_flag("--quiet", quiet, "Do not print a line per request");
   zentavo::testbackend::ChaosConfig chaos;

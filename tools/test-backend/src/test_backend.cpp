@@ -354,6 +354,7 @@ TestBackend::TestBackend(BackendConfig config) : impl_(std::make_unique<Impl>(st
   impl_->chaos = impl_->config.chaos;
   auto& server = impl_->server;
   server.set_tcp_nodelay(true);
+  server.set_keep_alive_max_count(impl_->config.keepAliveRequests);
   auto handler = [impl = impl_.get()](const httplib::Request& req, httplib::Response& res) {
     impl->handle(req, res);
   };

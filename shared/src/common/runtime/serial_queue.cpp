@@ -1,17 +1,126 @@
 #include "zentavo/shared/common/runtime/serial_queue.hpp"
 
+#include <condition_variable>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 namespace zentavo::core {
+
+// Runs the context it is handed until that context runs out of work, then waits for the next one.
+// Its std::thread is detached: the object lives as long as its thread, which holds it.
+class SerialQueue::Thread {
+ public:
+  static std::shared_ptr<Thread> start() {
+    auto thread = std::make_shared<Thread>();
+    std::thread running([thread] { thread->loop(); });
+    thread->id_ = running.get_id();
+    running.detach();
+    return thread;
+  }
+
+  // Runs `context` on this thread until it has no work left.
+  void serve(asio::io_context& context) {
+    std::lock_guard lock(mutex_);
+    context_ = &context;
+    changed_.notify_all();
+  }
+
+  // Waits until the context handed over last has no work left.
+  void awaitIdle() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return context_ == nullptr; });
+  }
+
+  // Lets the thread end once it is idle.
+  void end() {
+    std::lock_guard lock(mutex_);
+    ending_ = true;
+    changed_.notify_all();
+  }
+
+  std::thread::id id() const { return id_; }
+
+ private:
+  void loop() {
+    for (;;) {
+      asio::io_context* context = nullptr;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return context_ != nullptr || ending_; });
+        if (context_ == nullptr)
+          return;
+        context = context_;
+      }
+      context->run();
+      std::lock_guard lock(mutex_);
+      context_ = nullptr;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread::id id_;                   // set by start(), read-only afterwards
+  asio::io_context* context_ = nullptr;  // guarded by mutex_: the context being served, if any
+  bool ending_ = false;                  // guarded by mutex_
+};
+
+namespace {
+
+// The idle threads of ended queues. Never destroyed: its threads wait in it until the process ends.
+class IdleThreads {
+ public:
+  static IdleThreads& instance() {
+    static IdleThreads* const threads = new IdleThreads();
+    return *threads;
+  }
+
+  std::shared_ptr<SerialQueue::Thread> take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        auto thread = std::move(idle_.back());
+        idle_.pop_back();
+        return thread;
+      }
+    }
+    return SerialQueue::Thread::start();
+  }
+
+  void give(std::shared_ptr<SerialQueue::Thread> thread) {
+    {
+      std::lock_guard lock(mutex_);
+      if (idle_.size() < SerialQueue::kIdleThreadsKept) {
+        idle_.push_back(std::move(thread));
+        return;
+      }
+    }
+    thread->end();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<SerialQueue::Thread>> idle_;  // guarded by mutex_
+};
+
+}  // namespace
 
 SerialQueue::SerialQueue(std::string label)
     : label_(std::move(label)),
       work_(asio::make_work_guard(context_)),
-      thread_([this] { context_.run(); }) {}
+      thread_(IdleThreads::instance().take()) {
+  thread_->serve(context_);
+}
 
 SerialQueue::~SerialQueue() {
   work_.reset();
-  thread_.join();
+  thread_->awaitIdle();
+  IdleThreads::instance().give(std::move(thread_));
+}
+
+bool SerialQueue::runsOnCurrentThread() const {
+  return std::this_thread::get_id() == thread_->id();
 }
 
 }  // namespace zentavo::core

@@ -129,6 +129,40 @@ TEST(SerialQueueTest, RunsItsWorkInOrderOnItsOwnThread) {
   EXPECT_EQ(queue.label(), "Monitor");
 }
 
+std::thread::id threadOf(SerialQueue& queue) {
+  std::promise<std::thread::id> ran;
+  asio::post(queue.executor(), [&] { ran.set_value(std::this_thread::get_id()); });
+  return ran.get_future().get();
+}
+
+TEST(SerialQueueTest, LiveQueuesHaveThreadsOfTheirOwnAndAnEndedQueuesThreadServesTheNext) {
+  std::thread::id ended;
+  {
+    SerialQueue first("Monitor");
+    SerialQueue second("Monitor");
+    ended = threadOf(first);
+    EXPECT_NE(threadOf(second), ended);
+    EXPECT_NE(ended, std::this_thread::get_id());
+    EXPECT_FALSE(first.runsOnCurrentThread());
+    std::promise<bool> onItsThread;
+    asio::post(first.executor(), [&] { onItsThread.set_value(first.runsOnCurrentThread()); });
+    EXPECT_TRUE(onItsThread.get_future().get());
+  }
+  SerialQueue later("Monitor");
+  EXPECT_EQ(threadOf(later), ended);
+}
+
+TEST(SerialQueueTest, TheDestructorFinishesTheQueuedWork) {
+  std::vector<int> order;
+  {
+    SerialQueue queue("Monitor");
+    for (int i = 0; i < 100; ++i)
+      asio::post(queue.executor(), [&order, i] { order.push_back(i); });
+  }
+  ASSERT_EQ(order.size(), 100U);
+  EXPECT_EQ(order.back(), 99);
+}
+
 TEST(RuntimeOwnThreadTest, MainQueueRunsOnOneThreadOnly) {
   Runtime runtime;
   runtime.startMainThread();

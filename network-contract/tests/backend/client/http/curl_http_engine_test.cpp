@@ -13,6 +13,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using testbackend::Answer;
+using testbackend::BackendConfig;
 using testbackend::Route;
 using testbackend::TestBackend;
 using ::testing::ElementsAre;
@@ -87,6 +88,19 @@ TEST(CurlHttpEngineTest, ReusesTheConnectionForTheNextRequest) {
   auto recorded = backend.requests(Route::Check);
   ASSERT_EQ(recorded.size(), 2u);
   EXPECT_EQ(recorded[0].clientPort, recorded[1].clientPort);
+}
+
+TEST(CurlHttpEngineTest, OpensANewConnectionWhenTheBackEndClosedItsKeepAlive) {
+  BackendConfig config;
+  config.keepAliveRequests = 2;
+  TestBackend backend(config);
+  CurlHttpEngine engine;
+  for (int i = 0; i < 3; ++i)
+    engine.execute(post(backend.baseUrl() + "/device/p/v/check"));
+  auto recorded = backend.requests(Route::Check);
+  ASSERT_EQ(recorded.size(), 3u);
+  EXPECT_EQ(recorded[0].clientPort, recorded[1].clientPort);
+  EXPECT_NE(recorded[1].clientPort, recorded[2].clientPort);
 }
 
 struct FailureCase {

@@ -44,6 +44,8 @@ struct BackendConfig {
   std::string action = "SAFE";
   // The random mode from the start; none answers every request as the protocol says.
   std::optional<ChaosConfig> chaos;
+  // Requests served over one connection before the back end closes it.
+  std::size_t keepAliveRequests = 5;
   // Print one line per request to standard output.
   bool verbose = false;
 };

@@ -4,13 +4,19 @@
 // item at a time, in order, on that thread, never on the worker pool or the main queue, so that a
 // worker blocked waiting for its answer can always be answered.
 //
-// Owned by whoever made it; the destructor finishes the queued work and joins the thread, and must
-// not run on the queue's own thread.
+// The thread is the queue's alone for the queue's life. A queue that ends hands its thread, once
+// the queued work is done, to the next queue that is made, so that short-lived queues (one per
+// detection pass) do not each start a thread; a few such idle threads are kept for the process.
+//
+// Owned by whoever made it; the destructor finishes the queued work and waits for it, and must not
+// run on the queue's own thread.
 
 #include <asio/any_io_executor.hpp>
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -18,6 +24,9 @@ namespace zentavo::core {
 
 class SerialQueue {
  public:
+  // The most threads of ended queues kept waiting for a new queue; one more ends instead.
+  static constexpr std::size_t kIdleThreadsKept = 2;
+
   explicit SerialQueue(std::string label);
   ~SerialQueue();
   SerialQueue(const SerialQueue&) = delete;
@@ -26,13 +35,16 @@ class SerialQueue {
   const std::string& label() const { return label_; }
   asio::any_io_executor executor() { return context_.get_executor(); }
   // True when called from the queue's own thread.
-  bool runsOnCurrentThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+  bool runsOnCurrentThread() const;
+
+  // A thread of the process that serves one queue at a time.
+  class Thread;
 
  private:
   std::string label_;
   asio::io_context context_;
   asio::executor_work_guard<asio::io_context::executor_type> work_;
-  std::thread thread_;
+  std::shared_ptr<Thread> thread_;
 };
 
 }  // namespace zentavo::core
