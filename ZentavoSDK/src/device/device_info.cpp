@@ -1,67 +1,21 @@
 #include "zentavo/ZentavoSDK/device/device_info.hpp"
 
 #include <cmath>
-#include <condition_variable>
 #include <limits>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include <string>
 
-#include "util/serial_task_queue.hpp"
+#include "util/first_path_report.hpp"
 
 namespace zentavo::sdk {
-namespace {
-
-// What the monitor's handler hands back to the waiting thread; shared with the handler, which
-// may outlive the probe when the wait runs out.
-struct ProbeState {
-  std::mutex mutex;
-  std::condition_variable reported;
-  ConnectionType result = ConnectionType::virtualOrUnknown;  // guarded by mutex
-  bool done = false;                                         // guarded by mutex
-};
-
-}  // namespace
 
 DeviceInfo::DeviceInfo(platform::Platform& platform, std::chrono::milliseconds connectionTypeWait)
     : platform_(platform), connectionTypeWait_(connectionTypeWait) {}
 
 ConnectionType DeviceInfo::connectionType() const {
-  auto state = std::make_shared<ProbeState>();
-  std::shared_ptr<platform::PathMonitor> monitor = platform_.makePathMonitor();
-  auto queue = std::make_shared<SerialTaskQueue>(std::string(MONITOR_QUEUE_LABEL));
-
-  monitor->setUpdateHandler([state, weakMonitor = std::weak_ptr<platform::PathMonitor>(monitor)](
-                                const platform::NetworkPath& path) {
-    if (const auto owner = weakMonitor.lock()) {
-      owner->cancel();  // only the first report counts
-    }
-    std::lock_guard lock(state->mutex);
-    if (state->done) {
-      return;
-    }
-    state->result = connectionTypeOf(path);
-    state->done = true;
-    state->reported.notify_all();
-  });
-  monitor->start(queue);
-
-  ConnectionType result;
-  bool reported;
-  {
-    std::unique_lock lock(state->mutex);
-    reported = state->reported.wait_for(lock, connectionTypeWait_, [&] { return state->done; });
-    result = state->result;
-    // A report that comes later changes nothing.
-    state->done = true;
-  }
-  monitor->cancel();
-  monitor.reset();
-  if (!reported) {
-    // A report may still be running on the queue and hold its thread; let the queue finish and
-    // go on a thread of its own rather than wait for it here.
-    std::thread([queue = std::move(queue)]() mutable { queue.reset(); }).detach();
-  }
+  ConnectionType result = ConnectionType::virtualOrUnknown;
+  awaitFirstPathReport(
+      platform_.makePathMonitor(), std::string(MONITOR_QUEUE_LABEL), connectionTypeWait_,
+      [&result](const platform::NetworkPath& path) { result = connectionTypeOf(path); });
   return result;
 }
 
