@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <variant>
 #include <vector>
 
 namespace zentavo::platform::detail {
@@ -126,22 +127,31 @@ std::optional<std::string> keychainFileName(std::string_view service, std::strin
 FileKeychain::FileKeychain(std::function<std::optional<fs::path>()> folder)
     : folder_(std::move(folder)) {}
 
-KeychainStatus FileKeychain::add(std::string_view service, std::string_view account,
-                                 std::string_view data) {
+std::variant<FileKeychain::ItemLocation, KeychainStatus> FileKeychain::locateItem(
+    std::string_view service, std::string_view account) const {
   const auto name = keychainFileName(service, account);
   if (!name) {
     return KeychainStatus::invalidParameter;
   }
-  std::lock_guard lock(keychainMutex());
   const auto folder = folder_();
   if (!folder) {
     return KeychainStatus::ioFailure;
   }
-  if (const auto status = ensureFolder(*folder); status != KeychainStatus::success) {
+  return ItemLocation{*folder, *folder / *name};
+}
+
+KeychainStatus FileKeychain::add(std::string_view service, std::string_view account,
+                                 std::string_view data) {
+  std::lock_guard lock(keychainMutex());
+  const auto located = locateItem(service, account);
+  if (const auto* failure = std::get_if<KeychainStatus>(&located)) {
+    return *failure;
+  }
+  const auto& item = std::get<ItemLocation>(located);
+  if (const auto status = ensureFolder(item.folder); status != KeychainStatus::success) {
     return status;
   }
-  const auto error =
-      writeFileAtomically(*folder / *name, data, kItemPermissions, ExistingFile::keep);
+  const auto error = writeFileAtomically(item.file, data, kItemPermissions, ExistingFile::keep);
   if (error == std::errc::file_exists) {
     return KeychainStatus::duplicateItem;
   }
@@ -150,38 +160,31 @@ KeychainStatus FileKeychain::add(std::string_view service, std::string_view acco
 
 KeychainStatus FileKeychain::copyMatching(std::string_view service, std::string_view account,
                                           std::string& data) {
-  const auto name = keychainFileName(service, account);
-  if (!name) {
-    return KeychainStatus::invalidParameter;
-  }
   std::lock_guard lock(keychainMutex());
-  const auto folder = folder_();
-  if (!folder) {
-    return KeychainStatus::ioFailure;
+  const auto located = locateItem(service, account);
+  if (const auto* failure = std::get_if<KeychainStatus>(&located)) {
+    return *failure;
   }
-  return readItem(*folder / *name, data);
+  return readItem(std::get<ItemLocation>(located).file, data);
 }
 
 KeychainStatus FileKeychain::update(std::string_view service, std::string_view account,
                                     std::string_view data) {
-  const auto name = keychainFileName(service, account);
-  if (!name) {
-    return KeychainStatus::invalidParameter;
-  }
   std::lock_guard lock(keychainMutex());
-  const auto folder = folder_();
-  if (!folder) {
-    return KeychainStatus::ioFailure;
+  const auto located = locateItem(service, account);
+  if (const auto* failure = std::get_if<KeychainStatus>(&located)) {
+    return *failure;
   }
+  const auto& item = std::get<ItemLocation>(located);
   KeychainStatus failure = KeychainStatus::itemNotFound;
-  if (!itemExists(*folder / *name, failure)) {
+  if (!itemExists(item.file, failure)) {
     return failure;
   }
-  if (const auto status = ensureFolder(*folder); status != KeychainStatus::success) {
+  if (const auto status = ensureFolder(item.folder); status != KeychainStatus::success) {
     return status;
   }
-  return writeFileAtomically(*folder / *name, data, kItemPermissions) ? KeychainStatus::ioFailure
-                                                                      : KeychainStatus::success;
+  return writeFileAtomically(item.file, data, kItemPermissions) ? KeychainStatus::ioFailure
+                                                                : KeychainStatus::success;
 }
 
 KeychainStatus FileKeychain::deleteItems(std::string_view service,

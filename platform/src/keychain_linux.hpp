@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 
 namespace zentavo::platform::detail {
 
@@ -34,6 +35,15 @@ class FileKeychain final : public Keychain {
                              std::optional<std::string_view> account) override;
 
  private:
+  struct ItemLocation {
+    std::filesystem::path folder;  // the keychain folder
+    std::filesystem::path file;    // the item's file in it
+  };
+  // Where the item of `service` and `account` lives, or why it cannot: a file name too long
+  // (invalidParameter) or no data folder (ioFailure). Called with the keychain's lock held.
+  std::variant<ItemLocation, KeychainStatus> locateItem(std::string_view service,
+                                                        std::string_view account) const;
+
   std::function<std::optional<std::filesystem::path>()> folder_;
 };
 
