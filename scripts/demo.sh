@@ -2,21 +2,21 @@
 # The main job: installs the packages, builds the SDK's shipped library and its example host,
 # starts the local back end on a free loopback port and runs zentavo-host against it, with a
 # sample bundle (Info.json) and the data folder in a temporary folder, then shows the verdict.
-# Extra arguments go to zentavo-host (for example --debug, or --count 2).
+# Extra arguments go to zentavo-host (for example --debug; see zentavo-host --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/test-backend/scripts/backend.sh
 
+echo "demo: the first run installs the packages and builds the SDK, which takes several minutes;"
+echo "demo: later runs start in seconds."
 scripts/install-deps.sh
 cmake --preset dev >/dev/null
-cmake --build --preset dev --target zentavo-host zentavo-test-backend | tail -n 1
+cmake --build --preset dev --target zentavo-host zentavo-test-backend
 
 build=build/dev
 work=$(mktemp -d)
 cleanup() {
-  if [ -n "${BACKEND_PID:-}" ]; then
-    kill "$BACKEND_PID" 2>/dev/null || true
-    wait "$BACKEND_PID" 2>/dev/null || true
-  fi
+  stop_backend
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -34,19 +34,10 @@ for check in "${checks[@]}"; do
   check_args+=(--check "$check")
 done
 
-# The back end prints "listening on <base URL> (token endpoint <token URL>)" once it serves.
-coproc BACKEND {
-  exec "$build/tools/test-backend/zentavo-test-backend" --port 0 --api-key "$api_key" \
-    --client-id "$client_id" --client-secret "$client_secret" "${check_args[@]}" 2>&1
-}
-if ! read -r listening <&"${BACKEND[0]}"; then
-  echo "demo: the back end did not start" >&2
-  exit 1
-fi
-base_url=${listening#listening on }
-base_url=${base_url%% *}
-token_url=${listening##*token endpoint }
-token_url=${token_url%)}
+start_backend "$build/tools/test-backend/zentavo-test-backend" --api-key "$api_key" \
+  --client-id "$client_id" --client-secret "$client_secret" "${check_args[@]}"
+base_url=$backend_base_url
+token_url=$backend_token_url
 echo "back end: $base_url"
 # Its request lines, as they come (a background job sees the coprocess's output only as a copy).
 exec {backend_out}<&"${BACKEND[0]}"
