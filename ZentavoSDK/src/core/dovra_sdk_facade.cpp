@@ -3,8 +3,10 @@
 #include "zentavo/ZentavoSDK/core/check_observer.hpp"
 #include "zentavo/ZentavoSDK/core/detection_registry.hpp"
 #include "zentavo/ZentavoSDK/di/service_provider.hpp"
+#include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/common/runtime/runtime.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -84,6 +86,18 @@ void DovraSDKFacade::check(CheckCompletion checkCompletion) {
 }
 
 void DovraSDKFacade::setUserId(std::string userId) {
+  const bool hasControl = std::any_of(userId.begin(), userId.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+  });
+  if (hasControl) {
+    // The value is not echoed: it may be anything, a line break included. The previous user's id
+    // is dropped too, so that no later request goes out under it.
+    core::Log::error(
+        "User id refused: it contains a control character. No user id is sent until a valid one "
+        "is set");
+    userId.clear();
+  }
   commands_.setUserID(std::move(userId));
 }
 

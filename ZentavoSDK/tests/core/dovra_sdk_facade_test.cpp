@@ -1,11 +1,17 @@
 #include "tests/core/facade_fixture.hpp"
 
+#include "zentavo/shared/common/logging/log.hpp"
+
 #include "zentavo/ZentavoSDK/detections/root/jailbreak_frida_detection.hpp"
 #include "zentavo/ZentavoSDK/detections/root/jailbreak_sandbox_detection.hpp"
 #include "zentavo/ZentavoSDK/detections/vpn/vpn_network_detections.hpp"
 
 #include <any>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace zentavo::sdk::testing {
 namespace {
@@ -190,6 +196,58 @@ TEST_F(FacadeTest, SetUserIdBeforeInitializeReachesTheLaterManager) {
   initialize();
   drain();
   EXPECT_EQ(container->setUserId->ids, std::vector<std::string>{"user-7"});
+}
+
+// An identifier with a control character is refused with an ERROR line that does not echo it;
+// the identifier becomes empty (the previous user's is not kept) until a valid one is set. A tab
+// and non-ASCII text are valid.
+TEST_F(FacadeTest, SetUserIdRefusesControlCharactersWithoutEchoingThem) {
+  struct Journal : core::LogWriter {
+    void write(const core::LogMessage& message) override {
+      std::lock_guard lock(mutex);
+      messages.push_back(message);
+    }
+    std::mutex mutex;
+    std::vector<core::LogMessage> messages;  // guarded by mutex
+  };
+  auto container = nextContainer({});
+  initialize();
+  drain();  // the debug switch, off, removes every writer: install the journal after it
+  auto journal = std::make_shared<Journal>();
+  core::Log::install(journal);
+  struct Removal {
+    ~Removal() { core::Log::removeAll(); }
+  } removal;
+
+  const std::vector<std::string> refused{"a\nsecret", std::string("a\0secret", 8), "secret\x7F",
+                                         "\x1Bsecret", "secret\r"};
+  for (const auto& id : refused) {
+    facade_.setUserId("user-1");
+    drain();
+    facade_.setUserId(id);
+    drain();
+  }
+  facade_.setUserId("user\t2 \xC3\xA9");
+  drain();
+
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < refused.size(); ++i) {
+    expected.push_back("user-1");
+    expected.push_back("");
+  }
+  expected.push_back("user\t2 \xC3\xA9");
+  EXPECT_EQ(container->setUserId->ids, expected);
+
+  std::size_t errors = 0;
+  std::lock_guard lock(journal->mutex);
+  for (const auto& message : journal->messages) {
+    const std::string text = message.text.value_or("");
+    EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+    if (message.level == core::LogLevel::ERROR &&
+        text.find("control character") != std::string::npos)
+      ++errors;
+  }
+  EXPECT_EQ(errors, refused.size());
 }
 
 TEST_F(FacadeTest, TheFirstRegistrationFillsTheManagerHeldWhenItEnds) {

@@ -62,7 +62,9 @@ class DovraSDK {
   // thread, with SDKError::notInitialized. An empty completion is ignored.
   ZENTAVO_SDK_API void check(CheckCompletion checkCompletion);
 
-  // Sets the host's identifier of the application's user, sent with later requests.
+  // Sets the host's identifier of the application's user, sent with later requests. An
+  // identifier holding a control character (below U+0020 other than a tab, or U+007F) is refused
+  // with an ERROR line: no identifier is sent until a valid one is set.
   ZENTAVO_SDK_API void setUserId(const std::string& userId);
 
   DovraSDK(const DovraSDK&) = delete;

@@ -156,8 +156,10 @@ HttpResponse CurlHttpEngine::execute(const HttpRequest& request) {
   HeaderList headers;
   for (const auto& [name, value] : request.headers) {
     checkHeader(name, value);
-    // libcurl drops a header written "Name:"; "Name;" sends it with an empty value.
-    headers.append(value.empty() ? name + ";" : name + ": " + value);
+    // libcurl drops a header written "Name:" followed by nothing or only blanks; "Name;" sends
+    // it with the empty value, which is what HTTP makes of a value of blanks anyway.
+    const bool blank = value.find_first_not_of(" \t") == std::string::npos;
+    headers.append(blank ? name + ";" : name + ": " + value);
   }
   // No "Expect: 100-continue" round trip before the body, and no header of libcurl's own
   // choosing: the request carries the headers it was given.
