@@ -156,7 +156,8 @@ std::vector<NetworkInterface> inspectNetworkInterfaces(const std::filesystem::pa
       interfaces.push_back(NetworkInterface{std::string(name), typeOf(name), false, false});
       it = std::prev(interfaces.end());
     }
-    it->up = it->up || (entry->ifa_flags & IFF_UP) != 0;
+    constexpr unsigned kRunning = IFF_UP | IFF_RUNNING;
+    it->running = it->running || (entry->ifa_flags & kRunning) == kRunning;
 
     const sockaddr* address = entry->ifa_addr;
     if (address == nullptr) {

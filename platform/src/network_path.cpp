@@ -23,7 +23,7 @@ std::string_view toString(InterfaceType type) {
 NetworkPath NetworkPath::fromInterfaces(const std::vector<NetworkInterface>& all) {
   NetworkPath path;
   for (const auto& candidate : all) {
-    if (candidate.up && candidate.hasAddress) {
+    if (candidate.running && candidate.hasAddress) {
       path.interfaces.push_back(candidate);
       if (candidate.type != InterfaceType::loopback) {
         path.status = PathStatus::satisfied;

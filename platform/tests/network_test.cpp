@@ -133,7 +133,7 @@ const NetworkInterface kLoopback{"lo", T::loopback, true, true};
 const NetworkInterface kWired{"eth0", T::wiredEthernet, true, true};
 const NetworkInterface kWifi{"wlan0", T::wifi, true, true};
 const NetworkInterface kTunnel{"tun0", T::other, true, true};
-const NetworkInterface kWiredDown{"eth1", T::wiredEthernet, false, true};
+const NetworkInterface kWiredWithoutCarrier{"eth1", T::wiredEthernet, false, true};
 const NetworkInterface kWifiNoAddress{"wlan1", T::wifi, true, false};
 
 struct PathCase {
@@ -143,12 +143,12 @@ struct PathCase {
   std::vector<InterfaceType> used;
 };
 
-TEST(NetworkPathFromInterfaces, SatisfiedWhenAnInterfaceBesideLoopbackIsUpWithAnAddress) {
+TEST(NetworkPathFromInterfaces, SatisfiedWhenAnInterfaceBesideLoopbackIsRunningWithAnAddress) {
   const PathCase cases[] = {
       {"nothing", {}, PathStatus::unsatisfied, {}},
       {"loopback_only", {kLoopback}, PathStatus::unsatisfied, {T::loopback}},
       {"down_or_without_address",
-       {kLoopback, kWiredDown, kWifiNoAddress},
+       {kLoopback, kWiredWithoutCarrier, kWifiNoAddress},
        PathStatus::unsatisfied,
        {T::loopback}},
       {"wired", {kLoopback, kWired}, PathStatus::satisfied, {T::loopback, T::wiredEthernet}},
@@ -172,7 +172,7 @@ TEST(LinuxReachabilityTest, AsksAtEveryCallAndWritesDebugLinesWhenAsked) {
   LinuxReachability reachability([&] { return interfaces; },
                                  [&](std::string_view line) { lines.emplace_back(line); });
   EXPECT_TRUE(reachability.isConnected());
-  interfaces = {kLoopback, kWiredDown};
+  interfaces = {kLoopback, kWiredWithoutCarrier};
   EXPECT_FALSE(reachability.isConnected());
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "[Reachability] connected: yes (eth0 wiredEthernet, wlan0 wifi)",

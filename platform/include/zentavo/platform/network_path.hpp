@@ -1,7 +1,7 @@
 #pragma once
 
-// NetworkPath: what the device's network looks like at one moment: the interfaces that are up
-// with an address, each with its kind, and whether a request can go out at all. A plain value.
+// NetworkPath: what the device's network looks like at one moment: the interfaces that can carry
+// traffic, each with its kind, and whether a request can go out at all. A plain value.
 
 #include <string>
 #include <string_view>
@@ -17,7 +17,10 @@ std::string_view toString(InterfaceType type);
 struct NetworkInterface {
   std::string name;
   InterfaceType type = InterfaceType::other;
-  bool up = false;
+  // True when the interface is up and the kernel sees it running (IFF_UP and IFF_RUNNING: a
+  // carrier is present, or the driver does not tell). An interface without carrier, such as a
+  // tun that no process holds or a veth whose peer is down, is up but not running.
+  bool running = false;
   // True when the interface holds an address that can carry traffic beyond its own link (link-
   // local addresses do not count).
   bool hasAddress = false;
@@ -29,11 +32,11 @@ enum class PathStatus { satisfied, unsatisfied };
 
 struct NetworkPath {
   PathStatus status = PathStatus::unsatisfied;
-  // The interfaces that are up with an address, loopback included.
+  // The interfaces that are running with an address, loopback included.
   std::vector<NetworkInterface> interfaces;
 
-  // The path of a set of interfaces: satisfied when an interface other than loopback is up with
-  // an address.
+  // The path of a set of interfaces: satisfied when an interface other than loopback is running
+  // with an address.
   static NetworkPath fromInterfaces(const std::vector<NetworkInterface>& all);
 
   bool usesInterfaceType(InterfaceType type) const;
