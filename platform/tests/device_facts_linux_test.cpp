@@ -9,6 +9,8 @@
 
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace zentavo::platform {
 namespace {
@@ -124,14 +126,57 @@ TEST(LinuxLocaleTest, TheFirstSetVariableOfLcAllLcMessagesAndLangCounts) {
   }
 }
 
-TEST(LinuxCaptureDevicesTest, CountsTheVideoEntries) {
-  TemporaryDirectory folder;
-  EXPECT_EQ(detail::LinuxCaptureDevices(folder.path() / "none").deviceCount(), 0);
-  EXPECT_EQ(detail::LinuxCaptureDevices(folder.path()).deviceCount(), 0);
-  for (const char* name : {"video0", "video1", "v4l-subdev0", "radio0", "video12"}) {
-    fs::create_directories(folder.path() / name);
+// A sysfs fixture: class folders whose entries are folders, a video node's "device" pointing to
+// its parent device's folder as the kernel's link does.
+struct CaptureCase {
+  std::string name;
+  std::map<std::string, std::string> videoNodes;  // node name -> parent device ("" for none)
+  std::vector<std::string> soundEntries;
+  int expected;
+};
+
+TEST(LinuxCaptureDevicesTest, CountsDevicesNotNodes) {
+  const std::string webcam = "pci0000:00/usb1/1-1/1-1:1.0";
+  const std::string otherCam = "pci0000:00/usb1/1-2/1-2:1.0";
+  const CaptureCase cases[] = {
+      {"nothing", {}, {}, 0},
+      {"a webcam with its metadata node and a microphone",
+       {{"video0", webcam}, {"video1", webcam}},
+       {"card0", "controlC0", "pcmC0D0c", "pcmC0D0p", "hwC0D0", "timer"},
+       2},
+      {"two webcams and a card that only plays",
+       {{"video0", webcam}, {"video1", webcam}, {"video2", otherCam}, {"video3", otherCam}},
+       {"card1", "controlC1", "pcmC1D0p", "pcmC1D3p"},
+       2},
+      {"nodes without a parent count alone; other node kinds do not count",
+       {{"video0", ""}, {"video1", ""}, {"video12", ""}, {"v4l-subdev0", webcam}, {"radio0", ""}},
+       {},
+       3},
+      {"a card counts once however many capture PCMs it has",
+       {},
+       {"pcmC0D0c", "pcmC0D1c", "pcmC2D0c", "pcmC3D0", "pcmCxD0c", "pcmC4Dc", "pcmD0c", "seq"},
+       2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TemporaryDirectory sys;
+    const auto classes = sys.path() / "class";
+    for (const auto& [node, parent] : c.videoNodes) {
+      const auto folder = classes / "video4linux" / node;
+      fs::create_directories(folder);
+      if (!parent.empty()) {
+        fs::create_directories(sys.path() / "devices" / parent);
+        fs::create_directory_symlink(sys.path() / "devices" / parent, folder / "device");
+      }
+    }
+    for (const auto& entry : c.soundEntries)
+      fs::create_directories(classes / "sound" / entry);
+    EXPECT_EQ(detail::LinuxCaptureDevices(classes).deviceCount(), c.expected);
   }
-  EXPECT_EQ(detail::LinuxCaptureDevices(folder.path()).deviceCount(), 3);
+  TemporaryDirectory empty;
+  fs::create_directories(empty.path() / "video4linux");
+  fs::create_directories(empty.path() / "sound");
+  EXPECT_EQ(detail::LinuxCaptureDevices(empty.path()).deviceCount(), 0);
 }
 
 TEST(ArchitectureName, UsesTheUsualShortNames) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // CaptureDevices: the device's capture devices (cameras and the like), of every media type.
-// Implementations are safe to call from any thread. On Linux they are the video4linux device
-// nodes (/sys/class/video4linux/video*).
+// Implementations are safe to call from any thread. On Linux they are counted from sysfs: one
+// per device behind the video4linux video nodes, and one per sound card that can capture.
 
 namespace zentavo::platform {
 
