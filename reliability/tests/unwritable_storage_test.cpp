@@ -118,7 +118,8 @@ TEST_P(UnwritableStorageTest, RegistrationFailsAndTheHostsCheckIsAnsweredNotInit
   ASSERT_TRUE(host.started()) << "cannot start " << ZENTAVO_HOST_PATH;
   EXPECT_THAT(host.remainingLines(), ::testing::ElementsAre("error=notInitialized"));
   const int status = host.wait();
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+  // 3: the host's status for a run whose verdict was an error.
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "wait status " << status;
 
   // No pass ever ran: nothing was sent for a check.
   EXPECT_EQ(backend.count(Route::Check), 0U);

@@ -1,20 +1,33 @@
 // zentavo-host: starts the SDK against a back end, asks for one check and prints each verdict
-// that reaches the completion, one line each:
+// that reaches the completion, one line each on standard output:
 //
 //   action=<ActionType case> signature=<ticket>
 //   error=<SDKError raw value>
 //
-// It runs the SDK's main queue on its own main thread, and exits 0 after --count lines, 1 when
-// --timeout-s passes first, 2 when the SDK refuses to start (with the reason on stderr).
+// and, for an error, a one-line reason on standard error, drawn from the error value alone.
+//
+// Texts that come from outside (the ticket, the SDK's refusal message, a file name) are printed
+// escaped, so that no answer can break a line or forge one: a backslash is written "\\"; a line
+// feed, carriage return and tab "\n", "\r" and "\t"; any other control character "\xHH" (below
+// 0x20 and 0x7F) or "\u00HH" (U+0080 to U+009F, two bytes in UTF-8). All else passes unchanged.
+//
+// It runs the SDK's main queue on its own main thread. Its exit statuses are in kFooter below,
+// which
+// --help prints.
 //
 // The API key and the client secret may also come from ZENTAVO_API_KEY and ZENTAVO_CLIENT_SECRET,
 // which keeps them out of the process list.
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <system_error>
 
 #include <CLI/CLI.hpp>
 #include <zentavo/ZentavoSDK/ZentavoSDK.hpp>
@@ -22,6 +35,28 @@
 namespace {
 
 namespace sdk = zentavo::sdk;
+
+enum ExitStatus : int {
+  kEveryVerdictAnAction = 0,
+  kTimedOut = 1,
+  kNotStarted = 2,
+  kSomeVerdictAnError = 3,
+  kUsageError = 64,
+};
+
+constexpr const char* kFooter =
+    "With --debug, every log line appears twice on standard output, by design: the SDK hands\n"
+    "each line to two writers, the console writer and its own, and each of them prints it.\n"
+    "\n"
+    "Exit status:\n"
+    "  0   --count verdicts arrived, each an action\n"
+    "  1   fewer than --count verdicts arrived within --timeout-s\n"
+    "  2   the SDK refused to start (the reason is on standard error)\n"
+    "  3   --count verdicts arrived and at least one was an error (a reason for each is on\n"
+    "      standard error)\n"
+    "  64  the arguments could not be used (the reason is on standard error)";
+
+constexpr double kMaxTimeoutSeconds = 86400;
 
 struct Options {
   std::string baseUrl;
@@ -35,11 +70,118 @@ struct Options {
   double timeoutSeconds = 30;
 };
 
+std::string escaped(std::string_view text) {
+  constexpr std::string_view hex = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (byte == '\\') {
+      out += "\\\\";
+    } else if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '\r') {
+      out += "\\r";
+    } else if (byte == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += hex[byte >> 4];
+      out += hex[byte & 0xF];
+    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      out += "\\u00";
+      out += hex[next >> 4];
+      out += hex[next & 0xF];
+      ++i;
+    } else {
+      out += static_cast<char>(byte);
+    }
+  }
+  return out;
+}
+
 std::string lineFor(const sdk::CheckOutcome& outcome) {
   if (!outcome.has_value())
     return "error=" + std::string(sdk::rawValue(outcome.error()));
   return "action=" + std::string(sdk::caseName(outcome->actionType())) +
-         " signature=" + outcome->signature();
+         " signature=" + escaped(outcome->signature());
+}
+
+// What an error verdict most likely means, for the person running this host.
+std::string_view reasonFor(sdk::SDKError error) {
+  using sdk::SDKError;
+  switch (error) {
+    case SDKError::notInitialized:
+      return "the SDK did not start: the registration failed (for example nothing listening at "
+             "the base URL, a refused API key or client secret, or a host name that does not "
+             "resolve); run with --debug for the exchange";
+    case SDKError::networkConnection:
+      return "the device has no network connection, so the back end was not asked";
+    case SDKError::serverError:
+      return "the back end reported a fault on its side";
+    case SDKError::noActiveApiKey:
+      return "the back end refused the API key (no active API key)";
+    case SDKError::noRecipeFoundFailure:
+      return "the back end has no recipe for this device";
+    case SDKError::noChecksAvailableFailure:
+      return "the back end has no checks for this device";
+    case SDKError::unknownError:
+      return "the check failed: the back end answered with an error, or the exchange failed "
+             "(refused connection, time-out, unreadable answer); run with --debug for the "
+             "exchange";
+    case SDKError::unknownApiError:
+      return "the back end answered with an error that the SDK does not know";
+    case SDKError::emptyCheckConfigurationFailure:
+      return "a check came without its configuration";
+    case SDKError::cannotNavigateToProcMapsFailure:
+      return "the process's memory map could not be read";
+    case SDKError::locationPermissionUnknown:
+      return "the location permission is unknown";
+    case SDKError::locationPermissionNotDetermined:
+      return "the location permission has not been asked for";
+    case SDKError::locationPermissionDenied:
+      return "the location permission was denied";
+    case SDKError::locationServicesDisabled:
+      return "location services are off";
+    case SDKError::locationNotAvailable:
+      break;
+  }
+  return "no location fix is available";
+}
+
+// The file that the SDK reads the application's identity from: the one named by
+// ZENTAVO_BUNDLE_INFO, else Info.json beside this executable.
+std::optional<std::filesystem::path> bundleInfoFile() {
+  if (const char* named = std::getenv("ZENTAVO_BUNDLE_INFO"); named != nullptr && *named != '\0')
+    return std::filesystem::path(named);
+  std::error_code error;
+  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error)
+    return std::nullopt;
+  return executable.parent_path() / "Info.json";
+}
+
+void warnWithoutBundleInfo() {
+  const auto file = bundleInfoFile();
+  std::error_code error;
+  if (file && std::filesystem::is_regular_file(*file, error))
+    return;
+  std::fprintf(stderr,
+               "zentavo-host: warning: no bundle information found%s%s (set ZENTAVO_BUNDLE_INFO "
+               "or put Info.json beside zentavo-host); the SDK registers without the "
+               "application's identifier and version\n",
+               file ? " at " : "", file ? escaped(file->string()).c_str() : "");
+}
+
+// --timeout-s: a number of seconds above 0 and at most a day.
+std::string checkTimeout(const std::string& text) {
+  double seconds = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (error != std::errc() || end != text.data() + text.size() || !(seconds > 0) ||
+      seconds > kMaxTimeoutSeconds)
+    return "must be a number of seconds above 0 and at most 86400 (a day), not " + escaped(text);
+  return {};
 }
 
 }  // namespace
@@ -49,6 +191,7 @@ int main(int argc, char** argv) {
   CLI::App app{
       "Host application of the Zentavo SDK: initialises it, asks for a check and prints "
       "each verdict"};
+  app.footer(kFooter);
   app.add_option("--base-url", options.baseUrl, "Base URL of the back end")->required();
   app.add_option("--api-key", options.apiKey, "API key")->required()->envname("ZENTAVO_API_KEY");
   auto* tokenUrl = app.add_option("--token-url", options.tokenUrl, "OAuth2 token endpoint");
@@ -60,31 +203,46 @@ int main(int argc, char** argv) {
   clientId->needs(tokenUrl, clientSecret);
   clientSecret->needs(tokenUrl, clientId);
   app.add_option("--user-id", options.userId, "Identifier of the application's user");
-  app.add_flag("--debug", options.debug, "Switch the SDK's debug logging on");
+  app.add_flag("--debug", options.debug,
+               "Switch the SDK's debug logging on (each line is printed twice, see below)");
   app.add_option("--count", options.count, "Exit after this many verdicts")
       ->capture_default_str()
       ->check(CLI::Range(1, 1000000));
-  app.add_option("--timeout-s", options.timeoutSeconds, "Give up after this many seconds")
+  app.add_option("--timeout-s", options.timeoutSeconds,
+                 "Give up after this many seconds (above 0, at most 86400)")
       ->capture_default_str()
-      ->check(CLI::PositiveNumber);
-  CLI11_PARSE(app, argc, argv);
+      ->check(CLI::Validator(checkTimeout, "SECONDS"));
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int parserStatus = app.exit(e);  // prints the help, or the reason
+    return parserStatus == 0 ? 0 : kUsageError;
+  }
 
+  warnWithoutBundleInfo();
   auto& dovra = sdk::DovraSDK::sharedDovraSDK();
   const auto status =
       dovra.initialize(options.baseUrl, options.apiKey, options.tokenUrl, options.clientId,
                        options.clientSecret, sdk::Params{{"debugLoggingEnabled", options.debug}});
   if (!status.started) {
-    std::fprintf(stderr, "zentavo-host: %s\n", status.message.c_str());
-    return 2;
+    std::fprintf(stderr, "zentavo-host: %s\n", escaped(status.message).c_str());
+    return kNotStarted;
   }
   if (options.userId)
     dovra.setUserId(*options.userId);
 
   // The completion runs on this thread, inside runMainQueueFor().
   int lines = 0;
-  dovra.check([&lines, &options](sdk::CheckOutcome outcome) {
+  bool anyError = false;
+  dovra.check([&](sdk::CheckOutcome outcome) {
     std::printf("%s\n", lineFor(outcome).c_str());
     std::fflush(stdout);
+    if (!outcome.has_value()) {
+      anyError = true;
+      std::fprintf(stderr, "zentavo-host: %s: %s\n",
+                   std::string(sdk::rawValue(outcome.error())).c_str(),
+                   std::string(reasonFor(outcome.error())).c_str());
+    }
     if (++lines >= options.count)
       sdk::stopMainQueue();
   });
@@ -99,7 +257,7 @@ int main(int argc, char** argv) {
   if (lines < options.count) {
     std::fprintf(stderr, "zentavo-host: %d of %d verdicts within %g s\n", lines, options.count,
                  options.timeoutSeconds);
-    return 1;
+    return kTimedOut;
   }
-  return 0;
+  return anyError ? kSomeVerdictAnError : kEveryVerdictAnAction;
 }

@@ -1,15 +1,19 @@
 // zentavo-host end to end: the shipped library in a child process, against the local back end
 // over HTTP on a free loopback port, with its own data folder and bundle information.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -30,8 +34,11 @@ extern char** environ;
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::AllOf;
 using ::testing::ElementsAre;
+using ::testing::Eq;
 using ::testing::HasSubstr;
+using ::testing::Matcher;
 using ::testing::MatchesRegex;
 using ::testing::Not;
 using zentavo::testbackend::Answer;
@@ -45,14 +52,17 @@ struct HostRun {
   std::string err;
 };
 
-// A temporary folder with the host's data folder and its bundle information.
+// A temporary folder with the host's data folder and, unless asked otherwise, its bundle
+// information.
 class HostFolder {
  public:
-  HostFolder() {
+  explicit HostFolder(bool withBundleInfo = true) {
     std::string pattern = (std::filesystem::temp_directory_path() / "zentavo-host-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
       throw std::runtime_error("cannot make a temporary folder");
     root_ = pattern;
+    if (!withBundleInfo)
+      return;
     std::ofstream(root_ / "Info.json")
         << R"({"CFBundleIdentifier": "com.example.host", "CFBundleShortVersionString": "1.0",)"
         << R"( "CFBundleVersion": "7"})";
@@ -150,50 +160,101 @@ std::vector<std::string> baseArgs(const TestBackend& backend) {
   return {"--base-url", backend.baseUrl(), "--api-key", "key-1234", "--timeout-s", "60"};
 }
 
-struct VerdictCase {
+// The URL of a loopback port that is bound but not listening: connections to it are refused, and
+// no other program can take the port while this test process runs (the socket is never closed).
+std::string refusingUrl() {
+  static const std::string url = [] {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+      throw std::runtime_error("cannot bind a loopback port");
+    return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  }();
+  return url;
+}
+
+constexpr const char* kRegistrationFailed =
+    "zentavo-host: notInitialized: the SDK did not start: the registration failed";
+
+struct HostCase {
   const char* name;
-  std::function<void(TestBackend&)> script;
-  const char* line;  // the pattern of the one line printed
+  // Scripts the back end and adjusts the arguments (which start with --base-url and its value).
+  std::function<void(TestBackend&, std::vector<std::string>&)> setUp;
+  int exitCode;
+  Matcher<std::string> out;
+  Matcher<std::string> err;
+  bool reachesBackend = true;
 };
 
-void PrintTo(const VerdictCase& c, std::ostream* out) {
+void PrintTo(const HostCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class HostVerdictTest : public ::testing::TestWithParam<VerdictCase> {};
+class HostVerdictTest : public ::testing::TestWithParam<HostCase> {};
 
-TEST_P(HostVerdictTest, PrintsTheVerdictThatReachesTheCompletion) {
+TEST_P(HostVerdictTest, PrintsTheVerdictWithItsReasonAndExitStatus) {
   BackendConfig config;
   config.apiKey = "key-1234";
   config.checks = {"NETWORK_NAME_IS_TUN", "JAILBREAK_DYLD_SUSPICIOUS_LIBRARIES"};
   config.action = "BLOCK";
   TestBackend backend(config);
-  GetParam().script(backend);
+  auto args = baseArgs(backend);
+  GetParam().setUp(backend, args);
   HostFolder folder;
 
-  const auto run = runHost(baseArgs(backend), folder);
-  EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_THAT(run.out, MatchesRegex(std::string(GetParam().line) + "\n"));
-  ASSERT_GE(backend.count(Route::Register), 1u);
-  EXPECT_EQ(backend.requests(Route::Register)[0].target.rfind("/device/com.example.host/1.0/", 0),
-            0u);
+  const auto run = runHost(args, folder);
+  EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
+  EXPECT_THAT(run.out, GetParam().out);
+  EXPECT_THAT(run.err, GetParam().err);
+  if (GetParam().reachesBackend) {
+    ASSERT_GE(backend.count(Route::Register), 1u);
+    EXPECT_EQ(backend.requests(Route::Register)[0].target.rfind("/device/com.example.host/1.0/", 0),
+              0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, HostVerdictTest,
-    ::testing::Values(VerdictCase{"Accepted", [](TestBackend&) {},
-                                  "action=block signature=ticket-[0-9]+"},
-                      VerdictCase{"ForbiddenUserAtCheck",
-                                  [](TestBackend& backend) {
-                                    backend.script(Route::Check, Answer::forbiddenUser());
-                                  },
-                                  "error=noActiveApiKey"},
-                      VerdictCase{"FailedRegistration",
-                                  [](TestBackend& backend) {
-                                    backend.script(Route::Register,
-                                                   Answer::error(500, "internal", "down"));
-                                  },
-                                  "error=notInitialized"}),
+    ::testing::Values(
+        HostCase{"Accepted", [](TestBackend&, std::vector<std::string>&) {}, 0,
+                 MatchesRegex("action=block signature=ticket-[0-9]+\n"),
+                 Not(HasSubstr("zentavo-host:"))},
+        // A ticket cannot break the line or forge another one: what is not plain text is escaped.
+        HostCase{"TicketWithControlCharacters",
+                 [](TestBackend& backend, std::vector<std::string>&) {
+                   backend.script(
+                       Route::Check,
+                       Answer::json(200, R"({"action": "SAFE", "ticket": )"
+                                         R"("t-1\nerror=forged\r\t\\ \u001b[2J\u0085\u00e9"})"));
+                 },
+                 0,
+                 Eq("action=safe signature=t-1\\nerror=forged\\r\\t\\\\ \\x1b[2J\\u0085"
+                    "\xc3\xa9\n"),
+                 Not(HasSubstr("zentavo-host:"))},
+        HostCase{"ForbiddenUserAtCheck",
+                 [](TestBackend& backend, std::vector<std::string>&) {
+                   backend.script(Route::Check, Answer::forbiddenUser());
+                 },
+                 3, Eq("error=noActiveApiKey\n"),
+                 HasSubstr("zentavo-host: noActiveApiKey: the back end refused the API key")},
+        HostCase{"FailedRegistration",
+                 [](TestBackend& backend, std::vector<std::string>&) {
+                   backend.script(Route::Register, Answer::error(500, "internal", "down"));
+                 },
+                 3, Eq("error=notInitialized\n"), HasSubstr(kRegistrationFailed)},
+        HostCase{"RefusedApiKey",
+                 [](TestBackend&, std::vector<std::string>& args) {
+                   *(std::find(args.begin(), args.end(), "--api-key") + 1) = "wrong-key";
+                 },
+                 3, Eq("error=notInitialized\n"), HasSubstr(kRegistrationFailed)},
+        HostCase{"NothingListening",
+                 [](TestBackend&, std::vector<std::string>& args) { args[1] = refusingUrl(); }, 3,
+                 Eq("error=notInitialized\n"),
+                 AllOf(HasSubstr(kRegistrationFailed), HasSubstr("run with --debug")), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostTest, WithClientCredentialsAndDebugLoggingNoSecretIsPrinted) {
@@ -273,6 +334,67 @@ TEST(HostTest, ARefusedStartEndsAtOnceWithTheReason) {
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_THAT(run.err, HasSubstr("BaseUrl must be provided"));
+}
+
+// Without bundle information the SDK still registers (with empty identity parts); the host says
+// so once.
+TEST(HostTest, WarnsOnceWhenNoBundleInformationIsFound) {
+  BackendConfig config;
+  config.apiKey = "key-1234";
+  config.checks = {"NETWORK_NAME_IS_TUN"};
+  TestBackend backend(config);
+  HostFolder folder(/*withBundleInfo=*/false);
+
+  const auto run = runHost(baseArgs(backend), folder);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_THAT(verdictLines(run.out), ElementsAre(MatchesRegex("action=safe signature=.*")));
+  const std::string warning = "zentavo-host: warning: no bundle information found at " +
+                              folder.bundleInfo().string() + " (set ZENTAVO_BUNDLE_INFO";
+  const auto first = run.err.find(warning);
+  ASSERT_NE(first, std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("no bundle information", first + warning.size()), std::string::npos)
+      << run.err;
+}
+
+struct UsageCase {
+  std::vector<std::string> args;
+  int exitCode;
+  Matcher<std::string> out;
+  Matcher<std::string> err;
+};
+
+// The arguments are checked before the SDK starts; --help lists every exit status.
+TEST(HostTest, ArgumentsThatCannotBeUsedEndWithTheUsageStatus) {
+  const std::vector<UsageCase> cases{
+      {{"--base-url", "http://127.0.0.1:1", "--api-key", "k", "--timeout-s", "0"},
+       64,
+       Eq(""),
+       AllOf(HasSubstr("--timeout-s: must be a number of seconds above 0 and at most 86400"),
+             Not(HasSubstr("e+308")))},
+      {{"--base-url", "http://127.0.0.1:1", "--api-key", "k", "--timeout-s", "1e400"},
+       64,
+       Eq(""),
+       HasSubstr("--timeout-s: must be a number of seconds")},
+      {{"--api-key", "k"}, 64, Eq(""), HasSubstr("--base-url is required")},
+      {{"--base-url", "http://127.0.0.1:1", "--api-key", "k", "--no-such-option"},
+       64,
+       Eq(""),
+       HasSubstr("--no-such-option")},
+      {{"--help"},
+       0,
+       AllOf(HasSubstr("Exit status:"), HasSubstr("\n  0   "), HasSubstr("\n  1   "),
+             HasSubstr("\n  2   "), HasSubstr("\n  3   "), HasSubstr("\n  64  "),
+             HasSubstr("every log line appears twice")),
+       Eq("")},
+  };
+  HostFolder folder;
+  for (const auto& c : cases) {
+    const auto run = runHost(c.args, folder);
+    SCOPED_TRACE(c.args.back());
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_THAT(run.out, c.out);
+    EXPECT_THAT(run.err, c.err);
+  }
 }
 
 TEST(HostTest, GivesUpWhenNoVerdictComesInTime) {
