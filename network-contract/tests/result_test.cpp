@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <variant>
 
 namespace zentavo {
 namespace {
@@ -33,6 +35,16 @@ TEST(ResultTest, MoveOnlyValuesAndVoid) {
   EXPECT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error(), "no");
   EXPECT_THROW(refused.value(), BadResultAccess);
+}
+
+// Asking a success for its failure is a caller's fault: it raises, with or without a value type,
+// instead of reading a failure that is not there.
+TEST(ResultTest, FailureOfASuccessRaises) {
+  Result<int, std::string> value = 1;
+  EXPECT_THROW((void)value.error(), std::bad_variant_access);
+  Result<void, std::string> done;
+  EXPECT_THROW((void)done.error(), std::bad_variant_access);
+  EXPECT_THROW((void)std::move(done).error(), std::bad_variant_access);
 }
 
 }  // namespace
