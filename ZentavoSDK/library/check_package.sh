@@ -24,16 +24,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# 1. Exported symbols: the four calls, the seven host hooks and the two version symbols.
+# 1. Exported symbols: the four calls, the eleven host hooks and the two version symbols.
 nm -D --defined-only -C "$library" | cut -d' ' -f3- | sort >"$work/symbols"
-api='^(ZentavoSDKVersionNumber|ZentavoSDKVersionString|zentavo::sdk::(DovraSDK::(sharedDovraSDK|initialize|check|setUserId)|runMainQueue|runMainQueueFor|stopMainQueue|startMainThread|postDidBecomeActive|postWillResignActive|setBundleInfo)\(.*)$'
+api='^(ZentavoSDKVersionNumber|ZentavoSDKVersionString|zentavo::sdk::(DovraSDK::(sharedDovraSDK|initialize|check|setUserId)|runMainQueue|runMainQueueFor|stopMainQueue|startMainThread|postDidBecomeActive|postWillResignActive|setLocationServicesEnabled|setLocationAuthorizationStatus|postLocations|postLocationFailure|setBundleInfo)\(.*)$'
 if grep -v -E "$api" "$work/symbols"; then
   echo "FAIL: the symbols above are exported but are not part of the API" >&2
   exit 1
 fi
 count=$(wc -l <"$work/symbols")
-if [ "$count" -ne 13 ]; then
-  echo "FAIL: expected 13 exported symbols, found $count:" >&2
+if [ "$count" -ne 17 ]; then
+  echo "FAIL: expected 17 exported symbols, found $count:" >&2
   cat "$work/symbols" >&2
   exit 1
 fi

@@ -3,6 +3,7 @@
 #include "zentavo/ZentavoSDK/util/main_queue.hpp"
 
 #include "zentavo/platform/bundle.hpp"
+#include "zentavo/platform/host_location_source.hpp"
 #include "zentavo/shared/common/runtime/runtime.hpp"
 
 namespace zentavo::sdk {
@@ -29,6 +30,52 @@ void postDidBecomeActive() {
 
 void postWillResignActive() {
   defaultNotificationCenter()->post(platform::UIApplicationWillResignActiveNotification);
+}
+
+void setLocationServicesEnabled(bool enabled) {
+  platform::HostLocationSource::shared().setLocationServicesEnabled(enabled);
+}
+
+void setLocationAuthorizationStatus(LocationAuthorizationStatus status) {
+  using platform::AuthorizationStatus;
+  AuthorizationStatus platformStatus = AuthorizationStatus::notDetermined;
+  switch (status) {
+    case LocationAuthorizationStatus::notDetermined:
+      platformStatus = AuthorizationStatus::notDetermined;
+      break;
+    case LocationAuthorizationStatus::restricted:
+      platformStatus = AuthorizationStatus::restricted;
+      break;
+    case LocationAuthorizationStatus::denied:
+      platformStatus = AuthorizationStatus::denied;
+      break;
+    case LocationAuthorizationStatus::authorizedAlways:
+      platformStatus = AuthorizationStatus::authorizedAlways;
+      break;
+    case LocationAuthorizationStatus::authorizedWhenInUse:
+      platformStatus = AuthorizationStatus::authorizedWhenInUse;
+      break;
+    default:
+      // A value outside the enumeration: a status the SDK does not know, as on the phone.
+      platformStatus = static_cast<AuthorizationStatus>(static_cast<int>(status));
+      break;
+  }
+  platform::HostLocationSource::shared().setAuthorizationStatus(platformStatus);
+}
+
+void postLocations(const std::vector<LocationFix>& fixes) {
+  std::vector<platform::LocationFix> batch;
+  batch.reserve(fixes.size());
+  for (const auto& fix : fixes)
+    batch.push_back(platform::LocationFix{
+        fix.latitude, fix.longitude, fix.accuracy, fix.speed,
+        platform::LocationSourceInformation{fix.isSimulatedBySoftware, fix.isProducedByAccessory}});
+  platform::HostLocationSource::shared().deliverLocations(std::move(batch));
+}
+
+void postLocationFailure() {
+  platform::HostLocationSource::shared().deliverError(platform::LocationServiceError{
+      platform::LocationServiceError::Code::locationUnknown, "The host reported a failure"});
 }
 
 void setBundleInfo(const BundleInfo& info) {

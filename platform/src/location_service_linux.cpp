@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 namespace zentavo::platform {
@@ -33,6 +34,8 @@ struct HostLocationSource::State {
   bool enabled = false;                                             // guarded by mutex
   AuthorizationStatus status = AuthorizationStatus::notDetermined;  // guarded by mutex
   std::vector<std::weak_ptr<HostFedLocationService>> services;      // guarded by mutex
+  // The newest fix fed, for a service that starts updating later; a failure clears it.
+  std::optional<LocationFix> newestFix;  // guarded by mutex
 
   // The live services, pruning the ones that are gone. Call with the mutex held.
   std::vector<std::shared_ptr<HostFedLocationService>> liveServices() {
@@ -80,14 +83,27 @@ class HostFedLocationService final : public LocationService,
   }
 
   void startUpdatingLocation() override {
+    bool started = false;
     {
       std::lock_guard lock(mutex_);
+      started = !updating_;
       updating_ = true;
     }
-    if (!locationServicesEnabled())
+    bool enabled = false;
+    AuthorizationStatus status = AuthorizationStatus::notDetermined;
+    std::optional<LocationFix> newest;
+    {
+      std::lock_guard lock(source_->mutex);
+      enabled = source_->enabled;
+      status = source_->status;
+      newest = source_->newestFix;
+    }
+    if (!enabled)
       notifyError(deniedError("Location services are switched off"));
-    else if (isRefused(authorizationStatus()))
+    else if (isRefused(status))
       notifyError(deniedError("The application may not use location"));
+    else if (started && isAuthorized(status) && newest)
+      notifyLocations({*newest});  // what the source already knows, as a fresh start gives
   }
 
   void stopUpdatingLocation() override {
@@ -193,6 +209,7 @@ void HostLocationSource::deliverLocations(std::vector<LocationFix> locations) {
     std::lock_guard lock(state_->mutex);
     if (!state_->enabled || !isAuthorized(state_->status))
       return;
+    state_->newestFix = locations.back();
     services = state_->liveServices();
   }
   for (const auto& service : services)
@@ -206,6 +223,7 @@ void HostLocationSource::deliverError(LocationServiceError error) {
     std::lock_guard lock(state_->mutex);
     if (!state_->enabled || !isAuthorized(state_->status))
       return;
+    state_->newestFix.reset();
     services = state_->liveServices();
   }
   for (const auto& service : services)

@@ -17,6 +17,7 @@ class RecordingDelegate : public LocationServiceDelegate {
   void locationManagerDidUpdateLocations(LocationService&,
                                          const std::vector<LocationFix>& locations) override {
     calls.push_back("fixes:" + std::to_string(locations.size()));
+    latitudes.push_back(locations.back().latitude);
   }
   void locationManagerDidFailWithError(LocationService&,
                                        const LocationServiceError& error) override {
@@ -27,6 +28,7 @@ class RecordingDelegate : public LocationServiceDelegate {
                     (service.locationServicesEnabled() ? "on" : "off"));
   }
   std::vector<std::string> calls;
+  std::vector<double> latitudes;  // of the newest fix of each batch
 };
 
 class HostLocationSourceTest : public ::testing::Test {
@@ -91,6 +93,36 @@ TEST_F(HostLocationSourceTest, FixesReachUpdatingServicesWhileAuthorized) {
   main_.runPending();
   EXPECT_EQ(delegate_->calls, (std::vector<std::string>{"fixes:2", "error"}));
   EXPECT_TRUE(idle->calls.empty());
+}
+
+TEST_F(HostLocationSourceTest, TheNewestFixFedReachesAServiceWhenItStartsUntilAFailureIsFed) {
+  const auto fixAt = [](double latitude) { return LocationFix{latitude, 2, 10, 0, std::nullopt}; };
+  source_.deliverLocations({fixAt(1)});  // switched off: not kept either
+  authorize();
+  source_.deliverLocations({fixAt(2), fixAt(3)});  // no service yet
+  auto service = makeService(delegate_);
+  main_.runPending();
+  delegate_->calls.clear();
+
+  service->startUpdatingLocation();
+  service->startUpdatingLocation();  // already updating: nothing again
+  main_.runPending();
+  EXPECT_EQ(delegate_->calls, std::vector<std::string>{"fixes:1"});
+  EXPECT_EQ(delegate_->latitudes, std::vector<double>{3});
+
+  // Stopped, the service hears nothing, but its next start gives the newest fix.
+  service->stopUpdatingLocation();
+  source_.deliverLocations({fixAt(4)});
+  service->startUpdatingLocation();
+  main_.runPending();
+  EXPECT_EQ(delegate_->latitudes, (std::vector<double>{3, 4}));
+
+  // A failure leaves no fix to give.
+  source_.deliverError(LocationServiceError{});
+  service->stopUpdatingLocation();
+  service->startUpdatingLocation();
+  main_.runPending();
+  EXPECT_EQ(delegate_->calls, (std::vector<std::string>{"fixes:1", "fixes:1", "error"}));
 }
 
 TEST_F(HostLocationSourceTest, StartingWithoutPermissionOrSwitchingOffFailsAsDenied) {

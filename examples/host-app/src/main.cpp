@@ -17,10 +17,14 @@
 //
 // The API key and the client secret may also come from ZENTAVO_API_KEY and ZENTAVO_CLIENT_SECRET,
 // which keeps them out of the process list.
+//
+// --location LAT,LON,ACC,SPEED[,simulated][,accessory] plays the location framework before the
+// SDK starts: location services on, authorized when in use, and one fix with those values.
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 #include <zentavo/ZentavoSDK/ZentavoSDK.hpp>
@@ -65,6 +70,7 @@ struct Options {
   std::string clientId;
   std::string clientSecret;
   std::optional<std::string> userId;
+  std::optional<std::string> location;
   bool debug = false;
   int count = 1;
   double timeoutSeconds = 30;
@@ -184,6 +190,47 @@ std::string checkTimeout(const std::string& text) {
   return {};
 }
 
+// LAT,LON,ACC,SPEED followed by the flags "simulated" and "accessory" in any order, each at most
+// once; the four numbers finite. Nothing for any other text.
+std::optional<sdk::LocationFix> parseFix(std::string_view text) {
+  std::vector<std::string_view> parts;
+  for (std::size_t start = 0;;) {
+    const auto comma = text.find(',', start);
+    parts.push_back(text.substr(start, comma - start));
+    if (comma == std::string_view::npos)
+      break;
+    start = comma + 1;
+  }
+  if (parts.size() < 4 || parts.size() > 6)
+    return std::nullopt;
+  double numbers[4] = {};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const char* end = parts[i].data() + parts[i].size();
+    const auto [last, error] = std::from_chars(parts[i].data(), end, numbers[i]);
+    if (parts[i].empty() || error != std::errc{} || last != end || !std::isfinite(numbers[i]))
+      return std::nullopt;
+  }
+  sdk::LocationFix fix{numbers[0], numbers[1], numbers[2], numbers[3], false, false};
+  for (std::size_t i = 4; i < parts.size(); ++i) {
+    bool* flag = parts[i] == "simulated"   ? &fix.isSimulatedBySoftware
+                 : parts[i] == "accessory" ? &fix.isProducedByAccessory
+                                           : nullptr;
+    if (flag == nullptr || *flag)
+      return std::nullopt;
+    *flag = true;
+  }
+  return fix;
+}
+
+// --location: what parseFix reads.
+std::string checkLocation(const std::string& text) {
+  if (parseFix(text))
+    return {};
+  return "must be LAT,LON,ACC,SPEED (four finite numbers) followed by none, one or both of "
+         "simulated and accessory, not " +
+         escaped(text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,6 +250,9 @@ int main(int argc, char** argv) {
   clientId->needs(tokenUrl, clientSecret);
   clientSecret->needs(tokenUrl, clientId);
   app.add_option("--user-id", options.userId, "Identifier of the application's user");
+  app.add_option("--location", options.location,
+                 "Feed one fix before the check (location services on, authorized when in use)")
+      ->check(CLI::Validator(checkLocation, "LAT,LON,ACC,SPEED[,simulated][,accessory]"));
   app.add_flag("--debug", options.debug,
                "Switch the SDK's debug logging on (each line is printed twice, see below)");
   app.add_option("--count", options.count, "Exit after this many verdicts")
@@ -220,6 +270,12 @@ int main(int argc, char** argv) {
   }
 
   warnWithoutBundleInfo();
+  if (options.location) {
+    sdk::setLocationServicesEnabled(true);
+    sdk::setLocationAuthorizationStatus(sdk::LocationAuthorizationStatus::authorizedWhenInUse);
+    sdk::postLocations({*parseFix(*options.location)});
+  }
+
   auto& dovra = sdk::DovraSDK::sharedDovraSDK();
   const auto status =
       dovra.initialize(options.baseUrl, options.apiKey, options.tokenUrl, options.clientId,

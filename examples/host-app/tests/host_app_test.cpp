@@ -319,13 +319,47 @@ TEST(HostTest, RunsEveryDetectionOnThisMachinePort27042) {
     EXPECT_EQ(checks[i].at("check_type"), types[i]);
     statuses[types[i]] = checks[i].at("status");
   }
-  // Linux has no location service the SDK can use: the mock-location detection reports the reason.
+  // Without --location nothing feeds a fix: the mock-location detection reports the reason.
   EXPECT_EQ(statuses["MOCK_LOCATION_FLAGS"], "NOT_OK");
   if (std::filesystem::exists("/bin/bash")) {
     EXPECT_EQ(statuses["JAILBREAK_SUSPICIOUS_SYSTEM_PATHS"], "NOT_OK");  // one of the paths
   }
   EXPECT_EQ(statuses["JAILBREAK_DYLD_SUSPICIOUS_LIBRARIES"], "OK");
   EXPECT_EQ(statuses["JAILBREAK_URI_SCHEMES_DETECTION"], "OK");  // no schemes declared
+}
+
+// A fix fed with --location, before the SDK starts, reaches the check's location header, and its
+// source flags turn the mock-location detection.
+TEST(HostTest, AFedFixReachesTheCheckAndItsSourceFlagsTheMockLocationDetection) {
+  struct Case {
+    const char* flags;
+    const char* status;
+  };
+  const Case cases[] = {{"", "OK"},
+                        {",simulated", "NOT_OK"},
+                        {",accessory", "NOT_OK"},
+                        {",accessory,simulated", "NOT_OK"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flags);
+    BackendConfig config;
+    config.apiKey = "key-1234";
+    config.checks = {"MOCK_LOCATION_FLAGS"};
+    TestBackend backend(config);
+    HostFolder folder;
+    auto args = baseArgs(backend);
+    args.insert(args.end(), {"--location", std::string("52.5,-13.25,12,1.5") + c.flags});
+    const auto run = runHost(args, folder);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ASSERT_GE(backend.count(Route::Check), 1u);
+    const auto check = backend.requests(Route::Check)[0];
+    EXPECT_THAT(check.header("X-DeviceLastLocation").value_or("<none>"),
+                MatchesRegex("LAT:52\\.5;LON:-13\\.25;ACC:12(\\.0)?;TMP:[0-9]+;SPD:1\\.5;"
+                             "TYP:Core Location;FOR:true"));
+    const auto checks = nlohmann::json::parse(check.body).at("checks");
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_EQ(checks[0].at("status"), c.status);
+    EXPECT_FALSE(checks[0].contains("error"));
+  }
 }
 
 TEST(HostTest, ARefusedStartEndsAtOnceWithTheReason) {
@@ -365,7 +399,7 @@ struct UsageCase {
 
 // The arguments are checked before the SDK starts; --help lists every exit status.
 TEST(HostTest, ArgumentsThatCannotBeUsedEndWithTheUsageStatus) {
-  const std::vector<UsageCase> cases{
+  std::vector<UsageCase> cases{
       {{"--base-url", "http://127.0.0.1:1", "--api-key", "k", "--timeout-s", "0"},
        64,
        Eq(""),
@@ -387,6 +421,13 @@ TEST(HostTest, ArgumentsThatCannotBeUsedEndWithTheUsageStatus) {
              HasSubstr("every log line appears twice")),
        Eq("")},
   };
+  for (const char* location :
+       {"52.5,13.25,12", "52.5,13.25,12,1.5,", "x,13.25,12,1.5", "52.5,13.25,12,nan",
+        "52.5 ,13.25,12,1.5", "52.5,13.25,12,1.5,simulated,simulated", "52.5,13.25,12,1.5,fake"})
+    cases.push_back({{"--base-url", "http://127.0.0.1:1", "--api-key", "k", "--location", location},
+                     64,
+                     Eq(""),
+                     HasSubstr("--location: must be LAT,LON,ACC,SPEED")});
   HostFolder folder;
   for (const auto& c : cases) {
     const auto run = runHost(c.args, folder);

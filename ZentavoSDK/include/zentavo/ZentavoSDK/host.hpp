@@ -10,6 +10,14 @@
 // - The application's state: postDidBecomeActive() and postWillResignActive() tell the SDK that
 //   the application came to the foreground or is leaving it (the SDK assumes the foreground from
 //   initialize() on). Callable from any thread.
+// - Location: the host plays the phone's location framework. It says whether location services
+//   are switched on (setLocationServicesEnabled()) and what the application's authorization is
+//   (setLocationAuthorizationStatus()), and feeds fixes (postLocations()) and failures
+//   (postLocationFailure()). Until then location services read as switched off. The SDK never
+//   asks for permission; it takes fixes only while location services are on and the application
+//   is authorized, so switch them on and authorize first. The newest fix fed reaches the SDK
+//   when it starts its location updates (at initialize() and at postDidBecomeActive()), also
+//   when it was fed before initialize(). Callable from any thread.
 // - The application's identity: setBundleInfo() sets in code what the SDK otherwise reads from the
 //   file named by ZENTAVO_BUNDLE_INFO, or from Info.json beside the executable. Call it before
 //   DovraSDK::initialize().
@@ -40,6 +48,34 @@ ZENTAVO_SDK_API void startMainThread();
 
 ZENTAVO_SDK_API void postDidBecomeActive();
 ZENTAVO_SDK_API void postWillResignActive();
+
+// The application's permission to use location.
+enum class LocationAuthorizationStatus {
+  notDetermined,
+  restricted,
+  denied,
+  authorizedAlways,
+  authorizedWhenInUse,
+};
+
+// One location fix, as the phone's location framework gives it.
+struct LocationFix {
+  double latitude = 0;
+  double longitude = 0;
+  double accuracy = -1;  // horizontal accuracy in metres; negative when the position is invalid
+  double speed = -1;     // metres per second; negative when unknown
+  bool isSimulatedBySoftware = false;
+  bool isProducedByAccessory = false;
+};
+
+// Whether location services are switched on for the whole device; off until set.
+ZENTAVO_SDK_API void setLocationServicesEnabled(bool enabled);
+// The application's authorization; notDetermined until set.
+ZENTAVO_SDK_API void setLocationAuthorizationStatus(LocationAuthorizationStatus status);
+// A batch of fixes, oldest first; the SDK keeps the newest. An empty batch is ignored.
+ZENTAVO_SDK_API void postLocations(const std::vector<LocationFix>& fixes);
+// The location framework failed to give a fix; the SDK then has none until the next fix.
+ZENTAVO_SDK_API void postLocationFailure();
 
 // The host application's identity. An empty text or list leaves its key out.
 struct BundleInfo {

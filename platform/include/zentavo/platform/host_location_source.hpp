@@ -8,6 +8,8 @@
 // - a change of the switch or of the authorization calls every delegate's authorization callback;
 // - fixes and failures reach the services that are updating, only while location services are on
 //   and the application is authorized;
+// - the newest fix fed reaches a service when it starts updating (as a fresh start of the phone's
+//   location updates gives the last known position), until a failure is fed;
 // - a service that starts updating while location services are off or the application is denied
 //   or restricted, and every updating service when location services are switched off, gets the
 //   failure `denied`.
