@@ -1,11 +1,11 @@
 #include "application_linux.hpp"
 
 #include "desktop_entry.hpp"
+#include "file_util.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 // Limits that keep one test cheap whatever lies in the folders: entries are small text files,
 // and applications folders are shallow.
-constexpr std::uintmax_t kMaxEntrySize = 1024 * 1024;
+constexpr std::size_t kMaxEntrySize = 1024 * 1024;
 constexpr int kMaxDepth = 8;
 constexpr int kMaxItemsPerFolder = 50000;
 
@@ -37,26 +37,6 @@ std::optional<fs::path> absolute(std::optional<std::string> value) {
   }
   fs::path path(*value);
   return path.is_absolute() ? std::optional<fs::path>(std::move(path)) : std::nullopt;
-}
-
-// The content of a regular file of at most kMaxEntrySize bytes.
-std::optional<std::string> readSmallFile(const fs::path& path) {
-  std::error_code error;
-  if (!fs::is_regular_file(path, error) || error) {
-    return std::nullopt;
-  }
-  std::ifstream stream(path, std::ios::binary);
-  if (!stream) {
-    return std::nullopt;
-  }
-  std::string content(kMaxEntrySize + 1, '\0');
-  stream.read(content.data(), static_cast<std::streamsize>(content.size()));
-  const auto count = static_cast<std::size_t>(stream.gcount());
-  if (count > kMaxEntrySize || stream.bad()) {
-    return std::nullopt;
-  }
-  content.resize(count);
-  return content;
 }
 
 // The desktop-file name of an entry: its path below the applications folder with "/" as "-".
@@ -113,7 +93,7 @@ bool installedApplicationOpensScheme(const std::vector<fs::path>& dataFolders,
       if (path.extension() != ".desktop") {
         continue;
       }
-      const std::optional<std::string> content = readSmallFile(path);
+      const std::optional<std::string> content = readFile(path, kMaxEntrySize);
       if (!content) {
         continue;
       }

@@ -90,30 +90,52 @@ std::error_code writeTemporary(const std::filesystem::path& temporary, std::stri
 
 }  // namespace
 
-std::optional<std::string> readFile(const std::filesystem::path& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t limit,
+                                    std::error_code& error, Links links) {
+  error.clear();
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::refuse ? O_NOFOLLOW : 0);
+  FileDescriptor file(::open(path.c_str(), flags));
   if (file.get() < 0) {
+    error = lastError();
     return std::nullopt;
   }
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(file.get(), &info) != 0) {
+    error = lastError();
+    return std::nullopt;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = std::make_error_code(std::errc::not_supported);
     return std::nullopt;
   }
   std::string content;
   char buffer[8192];
   for (;;) {
-    const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+    // One byte past the limit is enough to tell that the file is too long.
+    const std::size_t room = limit - content.size();
+    const std::size_t wanted = room < sizeof buffer ? room + 1 : sizeof buffer;
+    const ssize_t count = ::read(file.get(), buffer, wanted);
     if (count < 0 && errno == EINTR) {
       continue;
     }
     if (count < 0) {
+      error = lastError();
       return std::nullopt;
     }
     if (count == 0) {
       return content;
     }
     content.append(buffer, static_cast<std::size_t>(count));
+    if (content.size() > limit) {
+      error = std::make_error_code(std::errc::file_too_large);
+      return std::nullopt;
+    }
   }
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t limit) {
+  std::error_code ignored;
+  return readFile(path, limit, ignored);
 }
 
 std::optional<std::string> environmentValue(const char* name) {

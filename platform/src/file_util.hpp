@@ -2,6 +2,7 @@
 
 // Small POSIX file helpers shared by the Linux implementations.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -10,8 +11,27 @@
 
 namespace zentavo::platform::detail {
 
-// The whole content of a regular file, or nothing when it cannot be read.
-std::optional<std::string> readFile(const std::filesystem::path& path);
+// What readFile takes from a file at most, unless told otherwise.
+inline constexpr std::size_t kMaxFileSize = 1024 * 1024;
+
+// Whether readFile follows a symbolic link in place of the file.
+enum class Links { follow, refuse };
+
+// The one reader of every file that the SDK does not write itself, or writes where others can put
+// something else (its data folder, the bundle information, desktop entries, /proc and /sys). The
+// file is opened without blocking, so a FIFO or a device in its place never stalls the caller; it
+// must be a regular file once open (fstat); it is read until its end or until it has given more
+// than `limit` bytes, whichever comes first. Its reported size is never used: procfs and sysfs
+// report 0 for files that have content.
+// Nothing is returned, with the reason in error, when the file is missing
+// (no_such_file_or_directory), is a link with Links::refuse (too_many_symbolic_link_levels), is
+// not a regular file (not_supported), is longer than limit (file_too_large), or cannot be read.
+std::optional<std::string> readFile(const std::filesystem::path& path, std::size_t limit,
+                                    std::error_code& error, Links links = Links::follow);
+
+// The same, for callers to whom every failure is the same: nothing when the file cannot be read.
+std::optional<std::string> readFile(const std::filesystem::path& path,
+                                    std::size_t limit = kMaxFileSize);
 
 // The value of an environment variable, or nothing when it is unset or empty.
 std::optional<std::string> environmentValue(const char* name);

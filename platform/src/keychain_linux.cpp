@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 constexpr std::string_view kItemSuffix = ".item";
 constexpr std::size_t kMaxFileName = 255;
 constexpr mode_t kFolderMode = 0700;
+// Items hold a seed or a token: a few hundred bytes. A file far larger is not one of ours.
+constexpr std::size_t kMaxItemSize = 64 * 1024;
 constexpr fs::perms kItemPermissions = fs::perms::owner_read | fs::perms::owner_write;
 
 // Every keychain of the process shares one lock, so that two objects over the same folder never
@@ -76,32 +78,16 @@ KeychainStatus ensureFolder(const fs::path& folder) {
   return KeychainStatus::success;
 }
 
-// Reads an item file without following a link placed where the item should be.
+// Reads an item file without following a link placed where the item should be. Anything but a
+// regular file of at most kMaxItemSize bytes is a failed read.
 KeychainStatus readItem(const fs::path& path, std::string& data) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    return errno == ENOENT ? KeychainStatus::itemNotFound : KeychainStatus::ioFailure;
+  std::error_code error;
+  auto content = readFile(path, kMaxItemSize, error, Links::refuse);
+  if (!content) {
+    return error == std::errc::no_such_file_or_directory ? KeychainStatus::itemNotFound
+                                                         : KeychainStatus::ioFailure;
   }
-  std::string content;
-  struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  char buffer[4096];
-  while (ok) {
-    const ssize_t count = ::read(fd, buffer, sizeof buffer);
-    if (count < 0 && errno == EINTR) {
-      continue;
-    }
-    if (count <= 0) {
-      ok = count == 0;
-      break;
-    }
-    content.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(fd);
-  if (!ok) {
-    return KeychainStatus::ioFailure;
-  }
-  data = std::move(content);
+  data = std::move(*content);
   return KeychainStatus::success;
 }
 

@@ -18,9 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/child_process.hpp"
+#include "tests/host_process.hpp"
 #include "zentavo/platform/testing/temporary_directory.hpp"
-#include "zentavo/test-backend/test_backend.hpp"
 
 namespace zentavo::reliability {
 namespace {
@@ -98,26 +97,15 @@ TEST_P(UnwritableStorageTest, RegistrationFailsAndTheHostsCheckIsAnsweredNotInit
   platform::testing::TemporaryDirectory root;
   const fs::path dataFolder = root.path() / "data";
   const fs::path bundleInfo = root.path() / "Info.json";
-  writeFile(bundleInfo, R"({"CFBundleIdentifier": "com.example.host", )"
-                        R"("CFBundleShortVersionString": "1.0", "CFBundleVersion": "7"})");
+  writeHostBundleInfo(bundleInfo);
   RestorePermissions restore(dataFolder);
   storage.spoil(dataFolder);
 
-  testbackend::BackendConfig config;
-  config.apiKey = "key-1";
-  config.clientId = "client-1";
-  config.clientSecret = "secret-1";
-  config.checks = {"JAILBREAK_SANDBOX"};
-  testbackend::TestBackend backend(config);
-
-  ChildProcess host(
-      {ZENTAVO_HOST_PATH, "--base-url", backend.baseUrl(), "--api-key", "key-1", "--token-url",
-       backend.tokenUrl(), "--client-id", "client-1", "--client-secret", "secret-1", "--timeout-s",
-       "60"},
-      {"ZENTAVO_DATA_DIR=" + dataFolder.string(), "ZENTAVO_BUNDLE_INFO=" + bundleInfo.string()});
-  ASSERT_TRUE(host.started()) << "cannot start " << ZENTAVO_HOST_PATH;
-  EXPECT_THAT(host.remainingLines(), ::testing::ElementsAre("error=notInitialized"));
-  const int status = host.wait();
+  testbackend::TestBackend backend(hostBackendConfig());
+  const auto host = startHost(backend, dataFolder, bundleInfo);
+  ASSERT_TRUE(host->started()) << "cannot start " << ZENTAVO_HOST_PATH;
+  EXPECT_THAT(host->remainingLines(), ::testing::ElementsAre("error=notInitialized"));
+  const int status = host->wait();
   // 3: the host's status for a run whose verdict was an error.
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "wait status " << status;
 

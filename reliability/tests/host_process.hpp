@@ -1,0 +1,49 @@
+#pragma once
+
+// zentavo-host (the shipped library) in a child process, against a local back end that knows its
+// credentials, with the data folder and bundle information that the test gives it.
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/child_process.hpp"
+#include "zentavo/test-backend/test_backend.hpp"
+
+namespace zentavo::reliability {
+
+// A back end that registers zentavo-host's device and asks for one check.
+inline testbackend::BackendConfig hostBackendConfig() {
+  testbackend::BackendConfig config;
+  config.apiKey = "key-1";
+  config.clientId = "client-1";
+  config.clientSecret = "secret-1";
+  config.checks = {"JAILBREAK_SANDBOX"};
+  return config;
+}
+
+// Writes the bundle information of zentavo-host to file.
+inline void writeHostBundleInfo(const std::filesystem::path& file) {
+  std::ofstream(file, std::ios::binary)
+      << R"({"CFBundleIdentifier": "com.example.host", )"
+      << R"("CFBundleShortVersionString": "1.0", "CFBundleVersion": "7"})";
+}
+
+// Starts zentavo-host against backend, with dataFolder and bundleInfo, to print one verdict.
+inline std::unique_ptr<ChildProcess> startHost(const testbackend::TestBackend& backend,
+                                               const std::filesystem::path& dataFolder,
+                                               const std::filesystem::path& bundleInfo,
+                                               const std::vector<std::string>& environment = {}) {
+  std::vector<std::string> env{"ZENTAVO_DATA_DIR=" + dataFolder.string(),
+                               "ZENTAVO_BUNDLE_INFO=" + bundleInfo.string()};
+  env.insert(env.end(), environment.begin(), environment.end());
+  return std::make_unique<ChildProcess>(
+      std::vector<std::string>{ZENTAVO_HOST_PATH, "--base-url", backend.baseUrl(), "--api-key",
+                               "key-1", "--token-url", backend.tokenUrl(), "--client-id",
+                               "client-1", "--client-secret", "secret-1", "--timeout-s", "60"},
+      env);
+}
+
+}  // namespace zentavo::reliability

@@ -1,0 +1,76 @@
+// Files that the SDK reads, replaced by something that is not a regular file, met by a host
+// application (zentavo-host, on the shipped library, in a child process). A FIFO without a writer
+// in place of the user defaults, the device seed's keychain item or the bundle information never
+// holds up the start: each counts as a file that cannot be read, the registration goes on and the
+// host's check is answered.
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "tests/host_process.hpp"
+#include "zentavo/platform/testing/temporary_directory.hpp"
+
+namespace zentavo::reliability {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The keychain file of the device seed (service "com.tandrel.ZentavoSDK", account
+// "device-seed", each in base64url).
+constexpr char kSeedItem[] = "Y29tLnRhbmRyZWwuWmVudGF2b1NESw.ZGV2aWNlLXNlZWQ.item";
+
+struct LocalFileCase {
+  const char* name;
+  // The path, under the test's root folder, where the FIFO takes the place of a file.
+  std::function<fs::path(const fs::path& dataFolder, const fs::path& bundleInfo)> file;
+};
+
+void PrintTo(const LocalFileCase& local, std::ostream* out) {
+  *out << local.name;
+}
+
+const LocalFileCase kCases[] = {
+    {"UserDefaults", [](const fs::path& data, const fs::path&) { return data / "defaults.json"; }},
+    {"SeedKeychainItem",
+     [](const fs::path& data, const fs::path&) { return data / "keychain" / kSeedItem; }},
+    {"BundleInformation", [](const fs::path&, const fs::path& bundle) { return bundle; }},
+};
+
+class UnreadableLocalFilesTest : public ::testing::TestWithParam<LocalFileCase> {};
+
+TEST_P(UnreadableLocalFilesTest, AFifoInPlaceOfTheFileDoesNotHoldUpTheStart) {
+  platform::testing::TemporaryDirectory root;
+  const fs::path dataFolder = root.path() / "data";
+  const fs::path bundleInfo = root.path() / "Info.json";
+  writeHostBundleInfo(bundleInfo);
+  const fs::path fifo = GetParam().file(dataFolder, bundleInfo);
+  fs::create_directories(fifo.parent_path());
+  fs::remove(fifo);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+
+  testbackend::TestBackend backend(hostBackendConfig());
+  const auto host = startHost(backend, dataFolder, bundleInfo);
+  ASSERT_TRUE(host->started()) << "cannot start " << ZENTAVO_HOST_PATH;
+  EXPECT_THAT(host->remainingLines(), ::testing::ElementsAre(::testing::StartsWith("action=")));
+  const int status = host->wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+
+  // The FIFO is left where it was.
+  struct stat info {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+INSTANTIATE_TEST_SUITE_P(LocalFile, UnreadableLocalFilesTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zentavo::reliability
