@@ -44,6 +44,18 @@ Answer Answer::connectionReset() {
   return answer;
 }
 
+Answer Answer::endless(std::string piece) {
+  Answer answer = json(200, std::move(piece));
+  answer.framing = Framing::Endless;
+  return answer;
+}
+
+Answer Answer::raw(std::string bytes) {
+  Answer answer = json(200, std::move(bytes));
+  answer.framing = Framing::Raw;
+  return answer;
+}
+
 Answer& Answer::chunked() {
   framing = Framing::Chunked;
   return *this;

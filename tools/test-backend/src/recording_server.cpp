@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <string>
 
 namespace zentavo::testbackend {
 namespace {
@@ -18,6 +20,8 @@ thread_local RawHead tCurrentHead;
 // Set by a handler that wants its connection reset; read by the stream and the connection loop
 // that run on the same thread.
 thread_local bool tResetRequested = false;
+// Set by a handler that answers with raw bytes of its own; the server's answer is swallowed.
+thread_local std::optional<std::string> tRawAnswer;
 
 bool waitFor(int fd, short events, int timeoutMs) {
   pollfd pfd{fd, events, 0};
@@ -84,8 +88,8 @@ class RecordingStream final : public httplib::Stream {
   }
 
   ssize_t write(const char* ptr, size_t size) override {
-    if (tResetRequested)
-      return static_cast<ssize_t>(size);  // swallowed: the connection is reset instead
+    if (tResetRequested || tRawAnswer)
+      return static_cast<ssize_t>(size);  // swallowed: the connection is reset or answered raw
     if (!is_writable())
       return -1;
     ssize_t n;
@@ -173,6 +177,26 @@ void RecordingServer::resetCurrentConnection() {
   tResetRequested = true;
 }
 
+void RecordingServer::answerCurrentRequestRaw(std::string bytes) {
+  tRawAnswer = std::move(bytes);
+}
+
+namespace {
+
+void sendAll(socket_t sock, const std::string& bytes) {
+  size_t sent = 0;
+  while (sent < bytes.size()) {
+    ssize_t n = ::send(sock, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return;
+    sent += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
 bool RecordingServer::waitUntilNoConnections(std::chrono::milliseconds timeout) const {
   std::unique_lock lock(connectionsMutex_);
   return connectionsClosed_.wait_for(lock, timeout, [this] { return openConnections_ == 0; });
@@ -205,6 +229,7 @@ bool RecordingServer::process_and_close_socket(socket_t sock) {
     ++openConnections_;
   }
   tResetRequested = false;
+  tRawAnswer.reset();
   auto toMs = [](time_t sec, time_t usec) { return static_cast<int>(sec * 1000 + usec / 1000); };
   RecordingStream stream(sock, toMs(read_timeout_sec_, read_timeout_usec_),
                          toMs(write_timeout_sec_, write_timeout_usec_));
@@ -215,6 +240,11 @@ bool RecordingServer::process_and_close_socket(socket_t sock) {
     ok = process_request(stream, left == 1 || stopping_, closed, [&stream](httplib::Request&) {
       tCurrentHead = parseRawHead(stream.recorded());
     });
+    if (tRawAnswer) {
+      sendAll(sock, *tRawAnswer);
+      tRawAnswer.reset();
+      break;
+    }
     if (!ok || closed || tResetRequested)
       break;
   }

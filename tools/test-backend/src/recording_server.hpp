@@ -35,6 +35,13 @@ class RecordingServer : public httplib::Server {
   // with an RST) once the handler returns.
   static void resetCurrentConnection();
 
+  // Called from a handler: nothing of its answer is sent; `bytes` go on the wire instead, once
+  // the handler returns, and the connection is then closed.
+  static void answerCurrentRequestRaw(std::string bytes);
+
+  // Whether halt() was called: content providers that would write forever stop then.
+  bool halted() const { return stopping_; }
+
   // Waits until no connection is open, both sides closed; false when `timeout` runs out first.
   bool waitUntilNoConnections(std::chrono::milliseconds timeout) const;
 

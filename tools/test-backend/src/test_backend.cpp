@@ -105,7 +105,7 @@ const char* routeName(Route route) {
   return "other";
 }
 
-void writeAnswer(const Answer& answer, httplib::Response& res) {
+void writeAnswer(const Answer& answer, httplib::Response& res, const RecordingServer& server) {
   res.status = answer.status;
   for (const auto& [name, value] : answer.headers)
     res.headers.emplace(name, value);
@@ -127,6 +127,16 @@ void writeAnswer(const Answer& answer, httplib::Response& res) {
       break;
     case Framing::Reset:
       RecordingServer::resetCurrentConnection();
+      break;
+    case Framing::Raw:
+      RecordingServer::answerCurrentRequestRaw(*body);
+      break;
+    case Framing::Endless:
+      res.set_chunked_content_provider(
+          answer.contentType, [body, &server](size_t, httplib::DataSink& sink) {
+            // Ends when a write fails (the client went away) or the back end stops.
+            return !body->empty() && !server.halted() && sink.write(body->data(), body->size());
+          });
       break;
     case Framing::Truncated:
       res.set_content_provider(
@@ -347,7 +357,7 @@ void TestBackend::Impl::handle(const httplib::Request& req, httplib::Response& r
     }
     std::fflush(stdout);
   }
-  writeAnswer(answer, res);
+  writeAnswer(answer, res, server);
 }
 
 TestBackend::TestBackend(BackendConfig config) : impl_(std::make_unique<Impl>(std::move(config))) {

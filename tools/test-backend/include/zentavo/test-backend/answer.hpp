@@ -15,6 +15,10 @@ enum class Framing {
   Truncated,      // "Content-Length" with the body's size, but only half the body is sent
                   // before the connection is closed
   Reset,          // nothing is sent: the connection is reset (TCP RST) instead of answered
+  Endless,        // chunked transfer coding, the body sent again and again until the client
+                  // closes the connection or the back end stops
+  Raw,            // the body is the whole answer as it goes on the wire (status line, header
+                  // lines, empty line, body), sent unchanged; the connection is then closed
 };
 
 // A scripted answer. Built with the helpers below and adjusted with the chained setters.
@@ -41,6 +45,12 @@ struct Answer {
   static Answer token(std::string_view accessToken);
   // No answer at all: the connection is reset.
   static Answer connectionReset();
+  // An answer without end: status 200, `piece` repeated in chunks for as long as the client reads.
+  static Answer endless(std::string piece);
+  // `bytes` written to the connection exactly as given, whatever HTTP makes of them; a hostile
+  // or broken server's answer (framing headers that contradict each other, values that a client
+  // must refuse).
+  static Answer raw(std::string bytes);
 
   Answer& chunked();
   Answer& truncated();
