@@ -1,6 +1,7 @@
 #include "zentavo/network-contract/backend/client/default_api_service.hpp"
 
 #include <stdexcept>
+#include <string_view>
 
 #include "form_encoding.hpp"
 #include "zentavo/network-contract/backend/client/exception_text.hpp"
@@ -43,6 +44,19 @@ Result<Answer, Failure> readAnswer(const HttpResponse& response) {
   } catch (...) {
     return Unexpected(Failure(unknownFailureFromCurrentException()));
   }
+}
+
+// A token goes out as a header value: one with a control character cannot, and one this long is
+// no token that a token endpoint hands out. Either counts as no token at all.
+constexpr std::size_t kMaxTokenBytes = 16 * 1024;
+
+bool isUsableToken(std::string_view token) {
+  if (token.size() > kMaxTokenBytes)
+    return false;
+  for (unsigned char c : token)
+    if (c < 0x20 || c == 0x7F)
+      return false;
+  return true;
 }
 
 std::shared_ptr<HttpEngine> engineOrDefault(const std::shared_ptr<HttpEngine>& engine) {
@@ -134,13 +148,22 @@ std::optional<BearerTokens> DefaultApiService::loadStoredToken() {
   std::optional<std::string> stored = fields_.settings->getString(kAccessTokenKey);
   if (!stored)
     return std::nullopt;
+  if (!isUsableToken(*stored)) {
+    // Removed, so that the refusal that follows fetches a new one and no later start reads it.
+    fields_.settings->remove(kAccessTokenKey);
+    log("The stored access token cannot be used (a control character, or over " +
+        std::to_string(kMaxTokenBytes) + " bytes): removed");
+    return std::nullopt;
+  }
   return BearerTokens{*stored, *stored};
 }
 
 std::optional<BearerTokens> DefaultApiService::fetchClientCredentialsToken() {
   // Not guarded: a failing removal reaches the refused call.
   fields_.settings->remove(kAccessTokenKey);
-  // Guard A: building and sending the token request, and storing its token.
+  // From here on an exception (the token request cannot be built or sent, no answer, a time-out,
+  // the store refuses the new token) ends the refresh with no token, after a "Could not retrieve
+  // token" line; the refused call's 401 then stands.
   try {
     const auto* credentials = fields_.oAuth2Credentials.full();
     if (credentials == nullptr)
@@ -159,6 +182,14 @@ std::optional<BearerTokens> DefaultApiService::fetchClientCredentialsToken() {
       return std::nullopt;
     }
     const std::string& token = outcome->accessToken();
+    if (!isUsableToken(token)) {
+      log("While trying the retrieve token, got failure: " +
+          UnknownFailure("The access token received cannot be used (a control character, or over " +
+                             std::to_string(kMaxTokenBytes) + " bytes)",
+                         nullptr)
+              .toString());
+      return std::nullopt;
+    }
     fields_.settings->putString(kAccessTokenKey, token);
     return BearerTokens{token, token};
   } catch (const std::exception&) {

@@ -14,4 +14,11 @@ std::string formUrlEncode(const std::vector<std::pair<std::string, std::string>>
 
 std::string formUrlEncodeComponent(std::string_view text);
 
+// A key or value of such a body as its receiver reads it: "+" is a space, "%XX" the byte XX; a
+// "%" without two hexadecimal digits stays as it is.
+std::string formUrlDecodeComponent(std::string_view text);
+
+// The value of a hexadecimal digit, or -1 for any other character.
+int hexDigitValue(char c);
+
 }  // namespace zentavo::client

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "testing/counting_engine.hpp"
 #include "testing/service_harness.hpp"
 #include "zentavo/network-contract/backend/client/http/curl_http_engine.hpp"
@@ -192,6 +194,18 @@ TEST_P(AnswerMappingTest, MapsStatusAndBody) {
 
 const std::string kErrorBody = R"({"error_code":"not-found","description":"no such app"})";
 
+// An answer written byte for byte: `head` holds the status line and header lines, each ending in
+// CRLF; the body follows the empty line.
+Answer rawAnswer(const std::string& head, const std::string& body = "") {
+  return Answer::raw(head + "Connection: close\r\n\r\n" + body);
+}
+
+std::string chunk(const std::string& body) {
+  char size[16];
+  std::snprintf(size, sizeof size, "%zx", body.size());
+  return std::string(size) + "\r\n" + body + "\r\n0\r\n\r\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Answers, AnswerMappingTest,
     ::testing::Values(
@@ -205,6 +219,21 @@ INSTANTIATE_TEST_SUITE_P(
                    Outcome::api("error-500")},
         AnswerCase{"ErrorWithoutBody", Route::Check, Answer::json(503, ""),
                    Outcome::api("error-503")},
+        // "Content-Length" decides, as sent, even where the framing ignores it.
+        AnswerCase{"ChunkedErrorBodyWithLength", Route::Check,
+                   rawAnswer("HTTP/1.1 500 Internal Server Error\r\nTransfer-Encoding: chunked\r\n"
+                             "Content-Length: 44\r\n",
+                             chunk(kErrorBody)),
+                   Outcome::api("not-found", "no such app")},
+        AnswerCase{"NotModifiedWithLength", Route::Check,
+                   rawAnswer("HTTP/1.1 304 Not Modified\r\nContent-Length: 10\r\n"),
+                   Outcome::unknown("")},
+        AnswerCase{"ErrorWithLengthZero", Route::Check,
+                   rawAnswer("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n"),
+                   Outcome::api("error-502")},
+        AnswerCase{"LengthRefusedByTheTransport", Route::Check,
+                   rawAnswer("HTTP/1.1 500 Internal Server Error\r\nContent-Length: -5\r\n"),
+                   Outcome::unknown("Weird server reply: Invalid Content-Length")},
         AnswerCase{"UnauthorizedWithoutCredentials", Route::Check, Answer::unauthorized(),
                    Outcome::api("error-401")},
         AnswerCase{

@@ -2,8 +2,14 @@
 
 #include <curl/curl.h>
 
+#include "http_log_format.hpp"
+
+#include <charconv>
 #include <chrono>
+#include <exception>
+#include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,17 +62,35 @@ struct HeaderList {
 
 struct Transfer {
   HttpResponse response;
+  std::size_t maxAnswerBytes = 0;
+  std::size_t headerBytes = 0;  // every header line received, interim answers included
   std::chrono::milliseconds socketTimeout;
   std::chrono::steady_clock::time_point lastMovement;
   curl_off_t lastDown = 0;
   curl_off_t lastUp = 0;
   bool socketTimedOut = false;
+  bool tooLarge = false;
+  // Raised inside a callback: kept here and thrown once libcurl has returned, never through it.
+  std::exception_ptr failure;
 };
 
-size_t onBody(char* data, size_t size, size_t count, void* user) {
+// The callbacks never throw into libcurl: a failure is kept in the transfer and the callback
+// returns a count that libcurl takes as an error, which ends the transfer.
+size_t onBody(char* data, size_t size, size_t count, void* user) noexcept {
   auto* transfer = static_cast<Transfer*>(user);
-  transfer->response.body.append(data, size * count);
-  return size * count;
+  const size_t bytes = size * count;
+  std::string& body = transfer->response.body;
+  if (bytes > transfer->maxAnswerBytes - body.size()) {
+    transfer->tooLarge = true;
+    return bytes == 0 ? 1 : 0;
+  }
+  try {
+    body.append(data, bytes);
+  } catch (...) {
+    transfer->failure = std::current_exception();
+    return bytes == 0 ? 1 : 0;
+  }
+  return bytes;
 }
 
 std::string trim(std::string_view s) {
@@ -77,21 +101,50 @@ std::string trim(std::string_view s) {
   return std::string(s.substr(begin, end - begin + 1));
 }
 
-size_t onHeader(char* data, size_t size, size_t count, void* user) {
+size_t onHeader(char* data, size_t size, size_t count, void* user) noexcept {
   auto* transfer = static_cast<Transfer*>(user);
-  std::string_view line(data, size * count);
-  if (line.rfind("HTTP/", 0) == 0) {
-    // A new status line: an interim answer's headers do not belong to the final answer.
-    transfer->response.headers.clear();
-  } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-    transfer->response.headers.emplace_back(trim(line.substr(0, colon)),
-                                            trim(line.substr(colon + 1)));
+  const size_t bytes = size * count;
+  if (bytes > transfer->maxAnswerBytes - transfer->headerBytes) {
+    transfer->tooLarge = true;
+    return bytes == 0 ? 1 : 0;
   }
-  return size * count;
+  transfer->headerBytes += bytes;
+  try {
+    std::string_view line(data, bytes);
+    if (line.rfind("HTTP/", 0) == 0) {
+      // A new status line: an interim answer's headers do not belong to the final answer.
+      transfer->response.headers.clear();
+    } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
+      transfer->response.headers.emplace_back(trim(line.substr(0, colon)),
+                                              trim(line.substr(colon + 1)));
+    }
+  } catch (...) {
+    transfer->failure = std::current_exception();
+    return bytes == 0 ? 1 : 0;
+  }
+  return bytes;
+}
+
+// The value of the answer's "Content-Length" header as sent (libcurl's own count of body bytes
+// ignores the header under chunked coding and for answers that carry no body), or nothing when
+// the header is missing or holds no number. A number beyond the range counts as the range's end.
+std::optional<std::int64_t> declaredLength(const HttpHeaders& headers) {
+  auto values = headerValues(headers, "Content-Length");
+  if (values.empty())
+    return std::nullopt;
+  const std::string& text = values.front();
+  std::int64_t length = 0;
+  const std::errc error = std::from_chars(text.data(), text.data() + text.size(), length).ec;
+  if (error == std::errc::result_out_of_range)
+    return text.front() == '-' ? std::numeric_limits<std::int64_t>::min()
+                               : std::numeric_limits<std::int64_t>::max();
+  if (error != std::errc())
+    return std::nullopt;
+  return length;
 }
 
 // Aborts the transfer once no byte has moved for the socket time-out.
-int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
+int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) noexcept {
   auto* transfer = static_cast<Transfer*>(user);
   auto now = std::chrono::steady_clock::now();
   if (dlnow != transfer->lastDown || ulnow != transfer->lastUp) {
@@ -141,8 +194,8 @@ void* CurlHttpEngine::borrowHandle() {
   return handle;
 }
 
-void CurlHttpEngine::returnHandle(void* handle) {
-  {
+void CurlHttpEngine::returnHandle(void* handle, bool reusable) {
+  if (reusable) {
     std::lock_guard lock(mutex_);
     if (idle_.size() < kMaxIdleHandles) {
       idle_.push_back(handle);
@@ -167,16 +220,20 @@ HttpResponse CurlHttpEngine::execute(const HttpRequest& request) {
   if (headerValues(request.headers, "Accept").empty())
     headers.append("Accept:");
 
+  // A handle goes back to the idle pool only after a transfer that ended well; after any error
+  // (or an exception on the way) it is cleaned up, and the next request makes a new one.
   struct Borrowed {
     CurlHttpEngine* engine;
     CURL* curl;
-    ~Borrowed() { engine->returnHandle(curl); }
+    bool reusable = false;
+    ~Borrowed() { engine->returnHandle(curl, reusable); }
   } borrowed{this, static_cast<CURL*>(borrowHandle())};
   CURL* curl = borrowed.curl;
   // Forget the previous request's options; the handle keeps its live connections.
   curl_easy_reset(curl);
 
   Transfer transfer;
+  transfer.maxAnswerBytes = settings_.maxAnswerBytes;
   transfer.socketTimeout = settings_.socketTimeout;
   transfer.lastMovement = std::chrono::steady_clock::now();
   char errorText[CURL_ERROR_SIZE] = {};
@@ -207,16 +264,22 @@ HttpResponse CurlHttpEngine::execute(const HttpRequest& request) {
   setOption(curl, CURLOPT_HEADERDATA, &transfer);
 
   CURLcode code = curl_easy_perform(curl);
+  if (transfer.failure)
+    std::rethrow_exception(transfer.failure);
+  const std::string url = urlForLog(request.url);
   if (code != CURLE_OK) {
     std::string message;
-    if (transfer.socketTimedOut) {
-      message = "Socket timeout has expired [url=" + request.url +
+    if (transfer.tooLarge) {
+      message = "The answer is too large: more than " + std::to_string(settings_.maxAnswerBytes) +
+                " bytes [url=" + url + "]";
+    } else if (transfer.socketTimedOut) {
+      message = "Socket timeout has expired [url=" + url +
                 ", socket_timeout=" + std::to_string(settings_.socketTimeout.count()) + " ms]";
     } else {
       message = curl_easy_strerror(code);
       if (errorText[0] != '\0')
         message += std::string(": ") + errorText;
-      message += " [url=" + request.url + "]";
+      message += " [url=" + url + "]";
     }
     throw HttpTransportError(message);
   }
@@ -224,10 +287,8 @@ HttpResponse CurlHttpEngine::execute(const HttpRequest& request) {
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   transfer.response.status = static_cast<int>(status);
-  curl_off_t length = -1;
-  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-  if (length >= 0 || !headerValues(transfer.response.headers, "Content-Length").empty())
-    transfer.response.contentLength = static_cast<std::int64_t>(length);
+  transfer.response.contentLength = declaredLength(transfer.response.headers);
+  borrowed.reusable = true;
   return std::move(transfer.response);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The text of the exchange logging, with credentials masked: the values of the "x-api-key" and
-// "Authorization" headers, the "client_secret" of a form body and the "access_token" and
-// "refresh_token" members of a JSON body are written as "***".
+// "Authorization" headers, of the "client_secret", "access_token" and "refresh_token" fields of a
+// body (as form fields or JSON members, whatever the body's Content-Type says, by their decoded
+// names) and the password of a URL's user information are written as "***".
 
 #include <string>
 #include <string_view>
@@ -17,7 +18,9 @@ std::string formatRequestLog(const HttpRequest& request);
 std::string formatResponseLog(const HttpRequest& request, const HttpResponse& response);
 std::string formatFailureLog(const HttpRequest& request, const std::string& exceptionText);
 
-// A body with its secret members masked; `contentType` tells form bodies from JSON ones.
-std::string maskBody(std::string_view body, std::string_view contentType);
+// A body with the values of its secret form fields and JSON members masked.
+std::string maskBody(std::string_view body);
+// A URL with the password of its user information masked ("http://user:***@host/").
+std::string urlForLog(std::string_view url);
 
 }  // namespace zentavo::client

@@ -11,7 +11,6 @@ using ::testing::Not;
 
 struct MaskCase {
   std::string name;
-  std::string contentType;
   std::string body;
   std::string masked;
   friend void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
@@ -19,29 +18,53 @@ struct MaskCase {
 
 class MaskBodyTest : public ::testing::TestWithParam<MaskCase> {};
 
+// Whatever the Content-Type says: the body is read both as a form and as JSON.
 TEST_P(MaskBodyTest, MasksSecretsOnly) {
-  EXPECT_EQ(maskBody(GetParam().body, GetParam().contentType), GetParam().masked);
+  EXPECT_EQ(maskBody(GetParam().body), GetParam().masked);
 }
-
-const char* kForm = "application/x-www-form-urlencoded; charset=UTF-8";
-const char* kJson = "application/json";
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, MaskBodyTest,
     ::testing::Values(
-        MaskCase{"Form", kForm, "grant_type=client_credentials&client_id=id&client_secret=s%20x",
+        MaskCase{"Form", "grant_type=client_credentials&client_id=id&client_secret=s%20x",
                  "grant_type=client_credentials&client_id=id&client_secret=***"},
-        MaskCase{"FormEmptySecret", kForm, "client_secret=&a=b", "client_secret=***&a=b"},
-        MaskCase{"TokenAnswer", kJson,
-                 R"({"access_token":"abc\"d","expires_in":1,"refresh_token": "r"})",
+        MaskCase{"FormEmptySecret", "client_secret=&a=b", "client_secret=***&a=b"},
+        MaskCase{"FormTokenAnswer", "access_token=t1&token_type=bearer&refresh_token=r1",
+                 "access_token=***&token_type=bearer&refresh_token=***"},
+        MaskCase{"FormEncodedName", "client%5fsecret=s&access%5Ftoken=t&x+y=z",
+                 "client%5fsecret=***&access%5Ftoken=***&x+y=z"},
+        MaskCase{"TokenAnswer", R"({"access_token":"abc\"d","expires_in":1,"refresh_token": "r"})",
                  R"({"access_token":"***","expires_in":1,"refresh_token": "***"})"},
-        MaskCase{"LenientTokenAnswer", kJson, "{access_token: abc, expires_in: 1}",
+        MaskCase{"EscapedName", R"({"access\u005ftoken":"abc","refresh\u005Ftoken":"r"})",
+                 R"({"access\u005ftoken":"***","refresh\u005Ftoken":"***"})"},
+        MaskCase{"ClientSecretMember", R"({"client_secret" : 42})", R"({"client_secret" : "***"})"},
+        MaskCase{"NestedValue", R"({"access_token":{"v":"abc","w":[1,"}"]},"n":1})",
+                 R"({"access_token":"***","n":1})"},
+        MaskCase{"LenientTokenAnswer", "{access_token: abc, expires_in: 1}",
                  R"({access_token: "***", expires_in: 1})"},
-        MaskCase{"Truncated", kJson, R"({"access_token":"abcdef)", R"({"access_token":"***")"},
-        MaskCase{"OtherKeysUntouched", kJson, R"({"my_access_token_id":"x","a":"access_token"})",
+        MaskCase{"Truncated", R"({"access_token":"abcdef)", R"({"access_token":"***")"},
+        MaskCase{"OtherKeysUntouched", R"({"my_access_token_id":"x","a":"access_token"})",
                  R"({"my_access_token_id":"x","a":"access_token"})"},
-        MaskCase{"NotJsonAtAll", "text/plain", "access_token", "access_token"}),
+        MaskCase{"NotJsonAtAll", "access_token", "access_token"}),
     [](const auto& info) { return info.param.name; });
+
+TEST(HttpLogFormatTest, UrlsKeepEverythingButThePassword) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"http://user:pa55@host:8080/device/p/v/check", "http://user:***@host:8080/device/p/v/check"},
+      {"https://user:p@ss:w@host/a?b=c@d", "https://user:***@host/a?b=c@d"},
+      {"http://user@host/x", "http://user@host/x"},
+      {"http://host/x?u=a:b@c", "http://host/x?u=a:b@c"},
+      {"not a url", "not a url"},
+  };
+  for (const auto& [url, logged] : cases)
+    EXPECT_EQ(urlForLog(url), logged) << url;
+
+  HttpRequest request{"POST", "http://u:secret-pw@host/oauth/token", {}, ""};
+  EXPECT_THAT(formatRequestLog(request), Not(HasSubstr("secret-pw")));
+  EXPECT_THAT(formatResponseLog(request, HttpResponse{200, {}, "", 0}),
+              Not(HasSubstr("secret-pw")));
+  EXPECT_THAT(formatFailureLog(request, "boom"), Not(HasSubstr("secret-pw")));
+}
 
 TEST(HttpLogFormatTest, ExchangeLinesHoldEverythingButTheSecrets) {
   HttpRequest request{"POST",
@@ -61,11 +84,13 @@ TEST(HttpLogFormatTest, ExchangeLinesHoldEverythingButTheSecrets) {
   EXPECT_THAT(line, Not(HasSubstr("key-123")));
   EXPECT_THAT(line, Not(HasSubstr("tok-456")));
 
-  HttpResponse response{
-      200, {{"Content-Type", "application/json"}}, R"({"access_token":"t-9"})", 22};
-  std::string answer = formatResponseLog(request, response);
-  EXPECT_THAT(answer, HasSubstr("RESPONSE: 200"));
-  EXPECT_THAT(answer, Not(HasSubstr("t-9")));
+  // A token answer whose Content-Type lies about its body is masked all the same.
+  for (const char* type : {"application/json", "application/x-www-form-urlencoded", "text/plain"}) {
+    HttpResponse response{200, {{"Content-Type", type}}, R"({"access_token":"t-9"})", 22};
+    std::string answer = formatResponseLog(request, response);
+    EXPECT_THAT(answer, HasSubstr("RESPONSE: 200"));
+    EXPECT_THAT(answer, Not(HasSubstr("t-9"))) << type;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // connections are reused between requests; each request borrows one handle for its duration, so
 // execute() may be called from several threads at once. TLS peer and host verification keep
 // libcurl's defaults (on). Only http and https URLs are accepted; redirects are not followed.
+// An answer is read up to HttpEngineSettings::maxAnswerBytes of body (and as much of header
+// lines); past that the transfer is cut and execute() throws HttpTransportError.
 //
 // Owned by the HTTP clients that use it (shared); it must outlive every call in flight.
 
@@ -28,7 +30,7 @@ class CurlHttpEngine final : public HttpEngine {
 
  private:
   void* borrowHandle();
-  void returnHandle(void* handle);
+  void returnHandle(void* handle, bool reusable);
 
   const HttpEngineSettings settings_;
   std::mutex mutex_;         // guards idle_

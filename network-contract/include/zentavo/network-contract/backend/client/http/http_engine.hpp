@@ -5,6 +5,7 @@
 // must allow concurrent execute() calls from any number of threads.
 
 #include <chrono>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -12,7 +13,8 @@
 
 namespace zentavo::client {
 
-// A request that got no complete answer: no connection, a time-out, a broken transfer.
+// A request that got no complete answer: no connection, a time-out, a broken transfer, an answer
+// over the size limit.
 class HttpTransportError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -25,6 +27,9 @@ struct HttpEngineSettings {
   std::chrono::milliseconds connectTimeout{20000};
   // Longest time without a byte moving in either direction.
   std::chrono::milliseconds socketTimeout{40000};
+  // Largest answer body read, and largest total of answer header lines; a longer answer is cut
+  // and the request fails.
+  std::size_t maxAnswerBytes = 4 * 1024 * 1024;
 };
 
 class HttpEngine {
