@@ -2,8 +2,6 @@
 
 #include <curl/curl.h>
 
-#include "http_log_format.hpp"
-
 #include <charconv>
 #include <chrono>
 #include <exception>
@@ -13,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "http_log_format.hpp"
 
 namespace zentavo::client {
 namespace {
@@ -172,6 +172,8 @@ void setOption(CURL* curl, CURLoption option, T value) {
 
 CurlHttpEngine::CurlHttpEngine(HttpEngineSettings settings) : settings_(settings) {
   initialiseCurlOnce();
+  // Returning a handle (in a destructor) then never allocates.
+  idle_.reserve(kMaxIdleHandles);
 }
 
 CurlHttpEngine::~CurlHttpEngine() {
