@@ -6,6 +6,7 @@
 //
 // A Result is a plain value type: it is as thread-safe as T and E are.
 
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -112,25 +113,36 @@ class [[nodiscard]] Result<void, E> {
   constexpr Result() = default;
 
   template <class G, std::enable_if_t<std::is_constructible_v<E, const G&>, int> = 0>
-  constexpr Result(const Unexpected<G>& failure)
-      : state_(std::in_place_index<1>, failure.error()) {}
+  constexpr Result(const Unexpected<G>& failure) : error_(failure.error()), failed_(true) {}
 
   template <class G, std::enable_if_t<std::is_constructible_v<E, G&&>, int> = 0>
-  constexpr Result(Unexpected<G>&& failure)
-      : state_(std::in_place_index<1>, std::move(failure).error()) {}
+  constexpr Result(Unexpected<G>&& failure) : error_(std::move(failure).error()), failed_(true) {}
 
-  constexpr bool has_value() const noexcept { return state_.index() == 0; }
+  constexpr bool has_value() const noexcept { return !failed_; }
   constexpr void value() const {
-    if (!has_value())
+    if (failed_)
       throw BadResultAccess();
   }
   // On a success these raise std::bad_variant_access, as Result<T, E>::error() does.
-  constexpr const E& error() const& { return std::get<1>(state_); }
-  constexpr E& error() & { return std::get<1>(state_); }
-  constexpr E&& error() && { return std::get<1>(std::move(state_)); }
+  constexpr const E& error() const& {
+    if (!failed_)
+      throw std::bad_variant_access();
+    return *error_;
+  }
+  constexpr E& error() & {
+    if (!failed_)
+      throw std::bad_variant_access();
+    return *error_;
+  }
+  constexpr E&& error() && {
+    if (!failed_)
+      throw std::bad_variant_access();
+    return std::move(*error_);
+  }
 
  private:
-  std::variant<std::monostate, E> state_;
+  std::optional<E> error_;
+  bool failed_ = false;
 };
 
 }  // namespace zentavo
