@@ -166,7 +166,20 @@ RawHead parseRawHead(const std::string& raw) {
 RecordingServer::RecordingServer() {
   // Enough workers for every connection a concurrent test opens: each keep-alive connection
   // holds one worker while it is open.
-  new_task_queue = [] { return new httplib::ThreadPool(64); };
+  new_task_queue = [this] {
+    auto* pool = new httplib::ThreadPool(64);
+    {
+      std::lock_guard lock(connectionsMutex_);
+      workersStarted_ = true;
+    }
+    connectionsClosed_.notify_all();
+    return pool;
+  };
+}
+
+void RecordingServer::awaitWorkers() const {
+  std::unique_lock lock(connectionsMutex_);
+  connectionsClosed_.wait(lock, [&] { return workersStarted_; });
 }
 
 const RawHead& RecordingServer::currentHead() {

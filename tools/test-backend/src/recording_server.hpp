@@ -42,6 +42,9 @@ class RecordingServer : public httplib::Server {
   // Whether halt() was called: content providers that would write forever stop then.
   bool halted() const { return stopping_; }
 
+  // Waits until the accept loop has started its worker threads (it does so first of all).
+  void awaitWorkers() const;
+
   // Waits until no connection is open, both sides closed; false when `timeout` runs out first.
   bool waitUntilNoConnections(std::chrono::milliseconds timeout) const;
 
@@ -55,9 +58,10 @@ class RecordingServer : public httplib::Server {
 
   std::atomic<bool> stopping_{false};
 
-  mutable std::mutex connectionsMutex_;  // guards openConnections_
-  mutable std::condition_variable connectionsClosed_;
+  mutable std::mutex connectionsMutex_;  // guards openConnections_ and workersStarted_
+  mutable std::condition_variable connectionsClosed_;  // also told when the workers have started
   std::size_t openConnections_ = 0;
+  bool workersStarted_ = false;
 };
 
 // Parses a request line and header lines up to the first empty line.

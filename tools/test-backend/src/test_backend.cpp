@@ -387,7 +387,11 @@ TestBackend::TestBackend(BackendConfig config) : impl_(std::make_unique<Impl>(st
     throw std::runtime_error("test back end cannot listen on " + c.host + ":" +
                              std::to_string(c.port));
   // The socket listens already: connections made before the accept loop runs wait in its queue.
+  // The loop's worker threads are started before the constructor returns, so that a test that
+  // counts the process's threads finds them all, and that the first request is not held up by
+  // the start of 64 threads.
   impl_->listener = std::thread([&server] { server.listen_after_bind(); });
+  server.awaitWorkers();
 }
 
 TestBackend::~TestBackend() {

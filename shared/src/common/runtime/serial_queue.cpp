@@ -8,14 +8,14 @@
 namespace zentavo::core {
 
 // Runs the context it is handed until that context runs out of work, then waits for the next one.
-// Its std::thread is detached: the object lives as long as its thread, which holds it.
+// Whoever lets the object go ends and joins its thread first (finish()), so a thread of a serial
+// queue is either serving a queue, idle among the kept ones, or gone.
 class SerialQueue::Thread {
  public:
   static std::shared_ptr<Thread> start() {
     auto thread = std::make_shared<Thread>();
-    std::thread running([thread] { thread->loop(); });
-    thread->id_ = running.get_id();
-    running.detach();
+    thread->thread_ = std::thread([raw = thread.get()] { raw->loop(); });
+    thread->id_ = thread->thread_.get_id();
     return thread;
   }
 
@@ -32,11 +32,14 @@ class SerialQueue::Thread {
     changed_.wait(lock, [&] { return context_ == nullptr; });
   }
 
-  // Lets the thread end once it is idle.
-  void end() {
-    std::lock_guard lock(mutex_);
-    ending_ = true;
-    changed_.notify_all();
+  // Ends the thread once it is idle and waits until it has ended. Not on the thread itself.
+  void finish() {
+    {
+      std::lock_guard lock(mutex_);
+      ending_ = true;
+      changed_.notify_all();
+    }
+    thread_.join();
   }
 
   std::thread::id id() const { return id_; }
@@ -64,6 +67,7 @@ class SerialQueue::Thread {
   std::thread::id id_;                   // set by start(), read-only afterwards
   asio::io_context* context_ = nullptr;  // guarded by mutex_: the context being served, if any
   bool ending_ = false;                  // guarded by mutex_
+  std::thread thread_;                   // set by start(); joined by finish()
 };
 
 namespace {
@@ -96,7 +100,12 @@ class IdleThreads {
         return;
       }
     }
-    thread->end();
+    thread->finish();
+  }
+
+  std::size_t idleCount() {
+    std::lock_guard lock(mutex_);
+    return idle_.size();
   }
 
  private:
@@ -117,6 +126,10 @@ SerialQueue::~SerialQueue() {
   work_.reset();
   thread_->awaitIdle();
   IdleThreads::instance().give(std::move(thread_));
+}
+
+std::size_t SerialQueue::idleThreads() {
+  return IdleThreads::instance().idleCount();
 }
 
 bool SerialQueue::runsOnCurrentThread() const {

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <future>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -150,6 +151,20 @@ TEST(SerialQueueTest, LiveQueuesHaveThreadsOfTheirOwnAndAnEndedQueuesThreadServe
   }
   SerialQueue later("Monitor");
   EXPECT_EQ(threadOf(later), ended);
+}
+
+TEST(SerialQueueTest, ThreadsOfEndedQueuesBeyondTheKeptOnesEnd) {
+  {
+    std::vector<std::unique_ptr<SerialQueue>> queues;
+    for (std::size_t i = 0; i < SerialQueue::kIdleThreadsKept + 2; ++i) {
+      queues.push_back(std::make_unique<SerialQueue>("Monitor"));
+      threadOf(*queues.back());
+    }
+    EXPECT_EQ(SerialQueue::idleThreads(), 0U);
+  }
+  EXPECT_EQ(SerialQueue::idleThreads(), SerialQueue::kIdleThreadsKept);
+  SerialQueue later("Monitor");
+  EXPECT_EQ(SerialQueue::idleThreads(), SerialQueue::kIdleThreadsKept - 1);
 }
 
 TEST(SerialQueueTest, TheDestructorFinishesTheQueuedWork) {

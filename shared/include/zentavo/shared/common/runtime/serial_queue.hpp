@@ -6,7 +6,8 @@
 //
 // The thread is the queue's alone for the queue's life. A queue that ends hands its thread, once
 // the queued work is done, to the next queue that is made, so that short-lived queues (one per
-// detection pass) do not each start a thread; a few such idle threads are kept for the process.
+// detection pass) do not each start a thread; a few such idle threads are kept for the process,
+// and the destructor of a queue whose thread is not kept ends that thread and waits for it.
 //
 // Owned by whoever made it; the destructor finishes the queued work and waits for it, and must not
 // run on the queue's own thread.
@@ -26,6 +27,9 @@ class SerialQueue {
  public:
   // The most threads of ended queues kept waiting for a new queue; one more ends instead.
   static constexpr std::size_t kIdleThreadsKept = 2;
+
+  // Threads of ended queues that wait for a new queue right now (kIdleThreadsKept at most).
+  static std::size_t idleThreads();
 
   explicit SerialQueue(std::string label);
   ~SerialQueue();
