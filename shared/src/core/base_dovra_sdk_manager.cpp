@@ -145,6 +145,11 @@ asio::awaitable<void> BaseDovraSdkManager::scheduleRepeatedly(int64_t intervalMi
 }
 
 void BaseDovraSdkManager::periodicTick(int64_t intervalMillis) {
+  if (periodicPassInFlight_) {
+    // Passes that take longer than the period would otherwise pile up behind the worker pool.
+    Log::debug("Periodic tick skipped: the previous periodic pass has not finished");
+    return;
+  }
   const int64_t now = dispatchers_.clock().wallMillis();
   if (now - lastDetectMillis_ >= intervalMillis - kPeriodicGapSlackMillis) {
     detectAll(TriggeredBy::PERIODIC);
@@ -173,8 +178,19 @@ void BaseDovraSdkManager::detectAll(TriggeredBy triggeredBy) {
         "No available checks! Either SDK is not initialized yet or server's check list is empty");
     return;
   }
+  const bool periodic = triggeredBy == TriggeredBy::PERIODIC;
+  if (periodic)
+    periodicPassInFlight_ = true;
   launch(dispatchers_.main(), "pass",
-         [self = shared_from_this(), triggeredBy]() -> asio::awaitable<void> {
+         [self = shared_from_this(), triggeredBy, periodic]() -> asio::awaitable<void> {
+           // Cleared however the pass ends: finished, failed, or dropped with the main queue.
+           struct PeriodicPassEnd {
+             BaseDovraSdkManager* manager;
+             ~PeriodicPassEnd() {
+               if (manager)
+                 manager->periodicPassInFlight_ = false;
+             }
+           } end{periodic ? self.get() : nullptr};
            co_await self->pass(triggeredBy);
          });
 }

@@ -1,5 +1,6 @@
 #include "tests/core/manager_fixture.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zentavo::core::testing {
@@ -194,9 +195,56 @@ TEST_F(ManagerTest, ShortPeriodStartsAPassOnEveryForegroundTick) {
   initialize(manager, {operation(CheckType::NETWORK_NAME_IS_TUN, true)});
   drain();
   const auto afterInit = send_->sent.size();
-  clock_->runFor(main_, 1500ms);
-  drain();
+  for (int tick = 0; tick < 3; ++tick) {
+    clock_->runFor(main_, 500ms);
+    drain();  // each pass ends before the next tick
+  }
   EXPECT_EQ(send_->sent.size(), afterInit + 3);
+}
+
+TEST_F(ManagerTest, APeriodicPassStillRunningMakesLaterTicksSkipButNotChecks) {
+  // Period 500 ms, detections that end only when the test completes them: a slow pass.
+  register_->outcome = checksWithPeriod("500");
+  auto manager = makeManager();
+  auto detection = operation(CheckType::NETWORK_NAME_IS_TUN, true);
+  detection->immediate = false;
+  initialize(manager, {detection});
+  drain();
+  ASSERT_EQ(detection->runs, 1);  // the INIT pass, still running: ticks are not held back by it
+
+  clock_->runFor(main_, 500ms);
+  drain();
+  ASSERT_EQ(detection->runs, 2);  // the first PERIODIC pass
+  const std::string skipped =
+      "DEBUG Periodic tick skipped: the previous periodic pass has not finished";
+  auto lines = logLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), skipped), 0);
+
+  clock_->runFor(main_, 1500ms);  // three ticks find it unfinished
+  drain();
+  EXPECT_EQ(detection->runs, 2);
+  lines = logLines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), skipped), 3);
+
+  facade_.check(std::make_shared<RecordingObserver>());  // a host's check still runs at once
+  drain();
+  EXPECT_EQ(detection->runs, 3);
+
+  // The INIT and the USER pass ending changes nothing; the PERIODIC one ending frees the loop.
+  detection->complete(true);        // INIT
+  detection->complete(true, true);  // USER
+  drain();
+  clock_->runFor(main_, 500ms);
+  drain();
+  EXPECT_EQ(detection->runs, 3);
+  detection->complete(true);  // PERIODIC
+  drain();
+  ASSERT_EQ(send_->sent.size(), 3u);
+  EXPECT_EQ(send_->sent[2].checks.at(0).triggeredBy(), TriggeredBy::PERIODIC);
+  clock_->runFor(main_, 500ms);
+  drain();
+  EXPECT_EQ(detection->runs, 4);
+  EXPECT_EQ(detection->pending.back().first, TriggeredBy::PERIODIC);
 }
 
 TEST_F(ManagerTest, VerdictGoesToTheObserverInTheSlotWhenThePassEnds) {

@@ -96,6 +96,8 @@ class BaseDovraSdkManager : public std::enable_shared_from_this<BaseDovraSdkMana
   std::shared_ptr<FraudulentCheckObserver> observer_;
   LoggingSwitch loggingSwitch_;
   bool initFailed_ = false;
+  // A PERIODIC pass has been started and has not ended: the periodic loop starts no other.
+  bool periodicPassInFlight_ = false;
 };
 
 }  // namespace zentavo::core
