@@ -1,10 +1,12 @@
 #include "zentavo/network-contract/backend/client/oauth2_credentials.hpp"
 
+#include "backend/client/http/http_log_format.hpp"
+
 namespace zentavo::client {
 
 std::string OAuth2Credentials::FullCredentials::toString() const {
   return "FullCredentials(clientId=" + clientId +
-         ", clientSecret=***, authServerUrl=" + authServerUrl + ")";
+         ", clientSecret=***, authServerUrl=" + urlForLog(authServerUrl) + ")";
 }
 
 std::string OAuth2Credentials::toString() const {

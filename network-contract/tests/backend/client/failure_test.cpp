@@ -61,6 +61,10 @@ TEST(ClientOAuth2CredentialsTest, TextFormsMaskTheSecretAndEqualityIsFieldWise) 
   EXPECT_EQ(empty, OAuth2Credentials(OAuth2Credentials::Empty{}));
   EXPECT_EQ(full.toString(),
             "FullCredentials(clientId=id, clientSecret=***, authServerUrl=https://a/t)");
+  const OAuth2Credentials withPassword =
+      OAuth2Credentials::FullCredentials{"id", "s3cr3t", "https://u:pw@a/t"};
+  EXPECT_EQ(withPassword.toString(),
+            "FullCredentials(clientId=id, clientSecret=***, authServerUrl=https://u:***@a/t)");
   EXPECT_EQ(full,
             OAuth2Credentials(OAuth2Credentials::FullCredentials{"id", "s3cr3t", "https://a/t"}));
   EXPECT_NE(full,

@@ -24,7 +24,8 @@ class OAuth2Credentials {
     // The token endpoint, posted to as it is.
     std::string authServerUrl;
 
-    // "FullCredentials(clientId=..., clientSecret=***, authServerUrl=...)": the secret is masked.
+    // "FullCredentials(clientId=..., clientSecret=***, authServerUrl=...)": the secret is masked,
+    // and so is a password in the URL's user information.
     std::string toString() const;
     friend bool operator==(const FullCredentials&, const FullCredentials&) = default;
   };
