@@ -65,6 +65,202 @@ std::string failure(const benchmark::BenchmarkReporter::Run* run) {
   return run->error_occurred ? "error: " + run->error_message : "";
 }
 
+// A counter's median and p99 as durations; an absent counter reads as an empty cell.
+struct Spread {
+  std::optional<double> median;
+  std::optional<double> p99;
+};
+
+Spread spread(const benchmark::BenchmarkReporter::Run* run, const std::string& median,
+              const std::string& p99) {
+  return {counter(run, median), counter(run, p99)};
+}
+
+std::string durationOr(const std::optional<double>& micros) {
+  return micros ? duration(*micros) : "";
+}
+
+std::string fixedOr(const std::optional<double>& value, int decimals, const std::string& unit) {
+  return value ? fixed(*value, decimals) + unit : "?";
+}
+
+// value / of, when both are known.
+std::optional<double> ratio(const std::optional<double>& value, const std::optional<double>& of) {
+  if (!value || !of || *of == 0)
+    return std::nullopt;
+  return *value / *of;
+}
+
+std::string ratioText(const std::optional<double>& value) {
+  return value ? fixed(*value, 2) + "x" : "";
+}
+
+void addInitializeRows(std::vector<Row>& rows, const benchmark::BenchmarkReporter::Run* initialize,
+                       const Settings& settings) {
+  const Spread first = spread(initialize, "median_us", "p99_us");
+  if (first.median) {
+    rows.push_back({"initialize, call to return (" + std::to_string(settings.initializeRuns) +
+                        " fresh processes and data folders)",
+                    duration(*first.median), durationOr(first.p99), "median < 2 ms",
+                    verdict(*first.median < 2000)});
+  } else {
+    rows.push_back({"initialize", "", "", "median < 2 ms", failure(initialize)});
+  }
+  const Spread later = spread(initialize, "later_median_us", "later_p99_us");
+  if (later.median) {
+    rows.push_back({"initialize, later start in the data folder of a first one",
+                    duration(*later.median), durationOr(later.p99), "", ""});
+  }
+}
+
+// The detections alone, and the slowest of those that run in every pass (the others answer from
+// their cache by then).
+struct DetectionRows {
+  std::vector<Row> rows;
+  std::string slowestName;
+  Spread slowest;
+};
+
+DetectionRows detectionRows(const Runs& runs) {
+  DetectionRows detections;
+  for (const auto& [name, run] : runs) {
+    if (name.rfind(names::kDetectionPrefix, 0) != 0)
+      continue;
+    const std::string type = name.substr(std::string(names::kDetectionPrefix).size());
+    const Spread alone = spread(&run, "median_us", "p99_us");
+    const bool everyPass = counter(&run, "every_pass").value_or(0) != 0;
+    detections.rows.push_back({"  alone: " + type + (everyPass ? "" : " (first pass only)"),
+                               durationOr(alone.median), durationOr(alone.p99), "", failure(&run)});
+    if (alone.median && everyPass &&
+        (!detections.slowest.median || *alone.median > *detections.slowest.median)) {
+      detections.slowestName = type;
+      detections.slowest = alone;
+    }
+  }
+  return detections;
+}
+
+void addCheckRows(std::vector<Row>& rows, const benchmark::BenchmarkReporter::Run* check,
+                  const benchmark::BenchmarkReporter::Run* bare, const DetectionRows& detections) {
+  const Spread checked = spread(check, "median_us", "p99_us");
+  const Spread posted = spread(bare, "median_us", "p99_us");
+  rows.push_back({"check to completion, steady state, 13 detections", durationOr(checked.median),
+                  durationOr(checked.p99), "", failure(check)});
+  rows.push_back({"bare libcurl POST of the same body (" +
+                      fixed(counter(bare, "body_bytes").value_or(0), 0) + " bytes, keep-alive)",
+                  durationOr(posted.median), durationOr(posted.p99), "", failure(bare)});
+
+  const Spread& slowest = detections.slowest;
+  if (!slowest.median)
+    return;
+  rows.push_back({"slowest detection of every pass, alone: " + detections.slowestName,
+                  duration(*slowest.median), durationOr(slowest.p99), "", ""});
+  if (!checked.median || !posted.median)
+    return;
+  const double limit = *posted.median + *slowest.median;
+  std::optional<double> limitP99;
+  if (posted.p99 && slowest.p99)
+    limitP99 = *posted.p99 + *slowest.p99;
+  const double checkToLimit = *checked.median / limit;
+  rows.push_back({"physical limit: bare POST + slowest detection", duration(limit),
+                  durationOr(limitP99), "", ""});
+  rows.push_back({"check / physical limit", ratioText(checkToLimit),
+                  ratioText(ratio(checked.p99, limitP99)), "median <= 1.5x",
+                  verdict(checkToLimit <= 1.5)});
+  rows.push_back({"check / bare POST", ratioText(ratio(checked.median, posted.median)),
+                  ratioText(ratio(checked.p99, posted.p99)), "", ""});
+}
+
+void addMainQueueRows(std::vector<Row>& rows, const benchmark::BenchmarkReporter::Run* hold,
+                      const Settings& settings) {
+  const auto longest = counter(hold, "hold_max_us");
+  if (!longest) {
+    rows.push_back({"main-queue hold per task", "", "", "longest < 1 ms", failure(hold)});
+    return;
+  }
+  const Spread each = spread(hold, "hold_median_us", "hold_p99_us");
+  rows.push_back(
+      {"main-queue hold per task over " + std::to_string(settings.stallPasses) + " passes (" +
+           fixedOr(counter(hold, "handlers"), 0, "") + " tasks), longest " + duration(*longest),
+       durationOr(each.median), durationOr(each.p99), "longest < 1 ms", verdict(*longest < 1000)});
+  auto longestOf = [&](const char* name) {
+    const auto micros = counter(hold, name);
+    return micros ? duration(*micros) : "?";
+  };
+  rows.push_back({"  " + fixedOr(counter(hold, "waited"), 0, "") +
+                      " tasks waited for something (longest " + longestOf("hold_max_waited_us") +
+                      "), " + fixedOr(counter(hold, "preempted"), 0, "") +
+                      " lost the processor (longest " + longestOf("hold_max_preempted_us") +
+                      "), longest of the others " + longestOf("hold_max_undisturbed_us"),
+                  "", "", "", ""});
+}
+
+void addInstructionRows(std::vector<Row>& rows,
+                        const benchmark::BenchmarkReporter::Run* instructions,
+                        const Settings& settings) {
+  const auto pass = counter(instructions, "pass_instructions");
+  const auto bare = counter(instructions, "bare_post_instructions");
+  const auto passToBare = ratio(pass, bare);
+  if (!pass || !bare || !passToBare) {
+    rows.push_back({"instructions per pass / bare POST", "", "", "<= 2x", failure(instructions)});
+    return;
+  }
+  const std::string each = " (callgrind, mean of " + std::to_string(settings.countedPasses) + ")";
+  rows.push_back({"instructions per pass" + each, count(*pass), "", "", ""});
+  rows.push_back({"instructions per bare POST" + each, count(*bare), "", "", ""});
+  rows.push_back({"instructions, pass / bare POST", ratioText(passToBare), "", "<= 2x",
+                  verdict(*passToBare <= 2)});
+}
+
+void addMemoryRows(std::vector<Row>& rows, const benchmark::BenchmarkReporter::Run* initialize,
+                   const benchmark::BenchmarkReporter::Run* memory, const Settings& settings) {
+  if (auto added = counter(initialize, "rss_added_median_mib")) {
+    rows.push_back({"resident memory added by initialize (through the first verdict)",
+                    fixed(*added, 2) + " MiB",
+                    fixedOr(counter(initialize, "rss_added_p99_mib"), 2, " MiB"), "< 10 MiB",
+                    verdict(*added < 10)});
+  }
+  if (auto growth = counter(memory, "rss_growth_mib")) {
+    rows.push_back({"resident memory growth over " + std::to_string(settings.memoryPasses) +
+                        " passes (after " + fixedOr(counter(memory, "rss_added_mib"), 2, " MiB") +
+                        " added by the start)",
+                    fixed(*growth, 2) + " MiB", "", "< 1 MiB", verdict(*growth < 1)});
+  } else {
+    rows.push_back({"resident memory growth", "", "", "< 1 MiB", failure(memory)});
+  }
+}
+
+void addLibraryRow(std::vector<Row>& rows, const LibrarySize& library) {
+  if (library.mib) {
+    rows.push_back({"stripped libZentavoSDK.so", fixed(*library.mib, 2) + " MiB", "", "< 2 MiB",
+                    verdict(*library.mib < 2)});
+  } else {
+    rows.push_back({"stripped libZentavoSDK.so", "", "", "< 2 MiB", library.note});
+  }
+}
+
+void writeRows(std::ostream& out, const std::vector<Row>& rows) {
+  const Row header{"Measure", "median", "p99", "target", "result"};
+  std::size_t widths[4] = {header.measure.size(), header.median.size(), header.p99.size(),
+                           header.target.size()};
+  for (const Row& row : rows) {
+    widths[0] = std::max(widths[0], row.measure.size());
+    widths[1] = std::max(widths[1], row.median.size());
+    widths[2] = std::max(widths[2], row.p99.size());
+    widths[3] = std::max(widths[3], row.target.size());
+  }
+  auto line = [&](const Row& row) {
+    out << std::left << std::setw(static_cast<int>(widths[0])) << row.measure << " | " << std::right
+        << std::setw(static_cast<int>(widths[1])) << row.median << " | "
+        << std::setw(static_cast<int>(widths[2])) << row.p99 << " | " << std::left
+        << std::setw(static_cast<int>(widths[3])) << row.target << " | " << row.result << "\n";
+  };
+  line(header);
+  out << std::string(widths[0] + widths[1] + widths[2] + widths[3] + 20, '-') << "\n";
+  for (const Row& row : rows)
+    line(row);
+}
+
 }  // namespace
 
 CollectingReporter::CollectingReporter(int progress) : progress_(progress) {}
@@ -108,145 +304,16 @@ LibrarySize measureLibrary(const std::string& scratch) {
 void printTable(std::ostream& out, const Runs& runs, const Settings& settings,
                 const LibrarySize& library) {
   std::vector<Row> rows;
-
   const auto* initialize = find(runs, names::kInitialize);
-  if (auto median = counter(initialize, "median_us")) {
-    rows.push_back({"initialize, call to return (" + std::to_string(settings.initializeRuns) +
-                        " fresh processes and data folders)",
-                    duration(*median), duration(*counter(initialize, "p99_us")), "median < 2 ms",
-                    verdict(*median < 2000)});
-  } else {
-    rows.push_back({"initialize", "", "", "median < 2 ms", failure(initialize)});
-  }
-
-  if (auto later = counter(initialize, "later_median_us")) {
-    rows.push_back({"initialize, later start in the data folder of a first one", duration(*later),
-                    duration(*counter(initialize, "later_p99_us")), "", ""});
-  }
-
-  const auto* check = find(runs, names::kCheck);
-  const auto* bare = find(runs, names::kBarePost);
-  const auto checkMedian = counter(check, "median_us");
-  const auto bareMedian = counter(bare, "median_us");
-  rows.push_back({"check to completion, steady state, 13 detections",
-                  checkMedian ? duration(*checkMedian) : "",
-                  checkMedian ? duration(*counter(check, "p99_us")) : "", "", failure(check)});
-  rows.push_back({"bare libcurl POST of the same body (" +
-                      fixed(counter(bare, "body_bytes").value_or(0), 0) + " bytes, keep-alive)",
-                  bareMedian ? duration(*bareMedian) : "",
-                  bareMedian ? duration(*counter(bare, "p99_us")) : "", "", failure(bare)});
-
-  // The slowest detection that runs in every pass; the others answer from their cache by then.
-  std::string slowestName;
-  std::optional<double> slowestMedian;
-  std::optional<double> slowestP99;
-  std::vector<Row> detections;
-  for (const auto& [name, run] : runs) {
-    if (name.rfind(names::kDetectionPrefix, 0) != 0)
-      continue;
-    const std::string type = name.substr(std::string(names::kDetectionPrefix).size());
-    const auto median = counter(&run, "median_us");
-    const bool everyPass = counter(&run, "every_pass").value_or(0) != 0;
-    detections.push_back({"  alone: " + type + (everyPass ? "" : " (first pass only)"),
-                          median ? duration(*median) : "",
-                          median ? duration(*counter(&run, "p99_us")) : "", "", failure(&run)});
-    if (median && everyPass && (!slowestMedian || *median > *slowestMedian)) {
-      slowestName = type;
-      slowestMedian = median;
-      slowestP99 = counter(&run, "p99_us");
-    }
-  }
-  if (slowestMedian) {
-    rows.push_back({"slowest detection of every pass, alone: " + slowestName,
-                    duration(*slowestMedian), duration(*slowestP99), "", ""});
-  }
-  if (checkMedian && bareMedian && slowestMedian) {
-    const double limit = *bareMedian + *slowestMedian;
-    const double limitP99 = *counter(bare, "p99_us") + *slowestP99;
-    const double checkP99 = *counter(check, "p99_us");
-    rows.push_back({"physical limit: bare POST + slowest detection", duration(limit),
-                    duration(limitP99), "", ""});
-    rows.push_back({"check / physical limit", fixed(*checkMedian / limit, 2) + "x",
-                    fixed(checkP99 / limitP99, 2) + "x", "median <= 1.5x",
-                    verdict(*checkMedian / limit <= 1.5)});
-    rows.push_back({"check / bare POST", fixed(*checkMedian / *bareMedian, 2) + "x",
-                    fixed(checkP99 / *counter(bare, "p99_us"), 2) + "x", "", ""});
-  }
-
-  const auto* hold = find(runs, names::kMainQueue);
-  if (auto longest = counter(hold, "hold_max_us")) {
-    rows.push_back(
-        {"main-queue hold per task over " + std::to_string(settings.stallPasses) + " passes (" +
-             fixed(*counter(hold, "handlers"), 0) + " tasks), longest " + duration(*longest),
-         duration(*counter(hold, "hold_median_us")), duration(*counter(hold, "hold_p99_us")),
-         "longest < 1 ms", verdict(*longest < 1000)});
-    rows.push_back(
-        {"  " + fixed(*counter(hold, "waited"), 0) + " tasks waited for something (longest " +
-             duration(*counter(hold, "hold_max_waited_us")) + "), " +
-             fixed(*counter(hold, "preempted"), 0) + " lost the processor (longest " +
-             duration(*counter(hold, "hold_max_preempted_us")) + "), longest of the others " +
-             duration(*counter(hold, "hold_max_undisturbed_us")),
-         "", "", "", ""});
-  } else {
-    rows.push_back({"main-queue hold per task", "", "", "longest < 1 ms", failure(hold)});
-  }
-
-  const auto* instructions = find(runs, names::kInstructions);
-  const auto passInstructions = counter(instructions, "pass_instructions");
-  const auto bareInstructions = counter(instructions, "bare_post_instructions");
-  if (passInstructions && bareInstructions) {
-    const std::string each = " (callgrind, mean of " + std::to_string(settings.countedPasses) + ")";
-    rows.push_back({"instructions per pass" + each, count(*passInstructions), "", "", ""});
-    rows.push_back({"instructions per bare POST" + each, count(*bareInstructions), "", "", ""});
-    const double ratio = *passInstructions / *bareInstructions;
-    rows.push_back({"instructions, pass / bare POST", fixed(ratio, 2) + "x", "", "<= 2x",
-                    verdict(ratio <= 2)});
-  } else {
-    rows.push_back({"instructions per pass / bare POST", "", "", "<= 2x", failure(instructions)});
-  }
-
-  if (auto added = counter(initialize, "rss_added_median_mib")) {
-    rows.push_back({"resident memory added by initialize (through the first verdict)",
-                    fixed(*added, 2) + " MiB",
-                    fixed(*counter(initialize, "rss_added_p99_mib"), 2) + " MiB", "< 10 MiB",
-                    verdict(*added < 10)});
-  }
-  const auto* memory = find(runs, names::kMemory);
-  if (auto growth = counter(memory, "rss_growth_mib")) {
-    rows.push_back({"resident memory growth over " + std::to_string(settings.memoryPasses) +
-                        " passes (after " + fixed(*counter(memory, "rss_added_mib"), 2) +
-                        " MiB added by the start)",
-                    fixed(*growth, 2) + " MiB", "", "< 1 MiB", verdict(*growth < 1)});
-  } else {
-    rows.push_back({"resident memory growth", "", "", "< 1 MiB", failure(memory)});
-  }
-
-  if (library.mib) {
-    rows.push_back({"stripped libZentavoSDK.so", fixed(*library.mib, 2) + " MiB", "", "< 2 MiB",
-                    verdict(*library.mib < 2)});
-  } else {
-    rows.push_back({"stripped libZentavoSDK.so", "", "", "< 2 MiB", library.note});
-  }
-  rows.insert(rows.end(), detections.begin(), detections.end());
-
-  std::size_t widths[5] = {7, 6, 3, 6, 6};
-  const Row header{"Measure", "median", "p99", "target", "result"};
-  for (const Row& row : rows) {
-    widths[0] = std::max(widths[0], row.measure.size());
-    widths[1] = std::max(widths[1], row.median.size());
-    widths[2] = std::max(widths[2], row.p99.size());
-    widths[3] = std::max(widths[3], row.target.size());
-  }
-  auto line = [&](const Row& row) {
-    out << std::left << std::setw(static_cast<int>(widths[0])) << row.measure << " | " << std::right
-        << std::setw(static_cast<int>(widths[1])) << row.median << " | "
-        << std::setw(static_cast<int>(widths[2])) << row.p99 << " | " << std::left
-        << std::setw(static_cast<int>(widths[3])) << row.target << " | " << row.result << "\n";
-  };
-  line(header);
-  out << std::string(widths[0] + widths[1] + widths[2] + widths[3] + 20, '-') << "\n";
-  for (const Row& row : rows)
-    line(row);
+  addInitializeRows(rows, initialize, settings);
+  const DetectionRows detections = detectionRows(runs);
+  addCheckRows(rows, find(runs, names::kCheck), find(runs, names::kBarePost), detections);
+  addMainQueueRows(rows, find(runs, names::kMainQueue), settings);
+  addInstructionRows(rows, find(runs, names::kInstructions), settings);
+  addMemoryRows(rows, initialize, find(runs, names::kMemory), settings);
+  addLibraryRow(rows, library);
+  rows.insert(rows.end(), detections.rows.begin(), detections.rows.end());
+  writeRows(out, rows);
 }
 
 }  // namespace zentavo::bench
