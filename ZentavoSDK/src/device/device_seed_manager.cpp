@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "zentavo/platform/platform.hpp"
+#include "zentavo/shared/common/logging/log.hpp"
 
 namespace zentavo::sdk {
 namespace {
@@ -53,6 +54,12 @@ bool isWellFormedUtf8(std::string_view bytes) {
   return true;
 }
 
+// A stored seed is used unless it is empty or not well-formed UTF-8; any other text is kept, even
+// when it is not a UUID.
+bool isUsableSeed(std::string_view stored) {
+  return !stored.empty() && isWellFormedUtf8(stored);
+}
+
 }  // namespace
 
 std::optional<std::string> randomUuidString() {
@@ -80,21 +87,52 @@ DeviceSeedManager::DeviceSeedManager()
 
 DeviceSeedManager::DeviceSeedManager(std::shared_ptr<platform::Keychain> keychain)
     : deviceSeed_(), sdkIdentifier_(kSdkIdentifier), keyIdentifier_(kKeyIdentifier) {
+  using platform::KeychainStatus;
   // The outcome does not matter: whatever is left of the older service is never read.
   (void)keychain->deleteItems(OLDER_SERVICE, std::nullopt);
 
+  // Other processes over the same data folder may read, add and replace the item at the same
+  // time. Add never replaces an item, so every process that loses the race to add reads the
+  // winner's seed; only a stored seed that cannot be used is ever written over.
+  const auto readStored = [&]() -> std::optional<std::string> {
+    std::string stored;
+    if (keychain->copyMatching(sdkIdentifier_, keyIdentifier_, stored) != KeychainStatus::success)
+      return std::nullopt;
+    return stored;
+  };
+  const auto adopt = [&](std::optional<std::string> stored) {
+    if (stored && isUsableSeed(*stored))
+      deviceSeed_ = std::move(*stored);
+  };
+
   std::string stored;
-  if (keychain->copyMatching(sdkIdentifier_, keyIdentifier_, stored) ==
-          platform::KeychainStatus::success &&
-      isWellFormedUtf8(stored)) {
+  const KeychainStatus read = keychain->copyMatching(sdkIdentifier_, keyIdentifier_, stored);
+  if (read == KeychainStatus::success && isUsableSeed(stored)) {
     deviceSeed_ = std::move(stored);
     return;
   }
-
   const auto seed = randomUuidString();
-  if (seed &&
-      keychain->add(sdkIdentifier_, keyIdentifier_, *seed) == platform::KeychainStatus::success) {
+  if (!seed)
+    return;
+
+  if (read == KeychainStatus::success) {
+    // Empty or not UTF-8: every start would send it as it is. A new seed replaces it, and what
+    // is stored afterwards is used, so that processes replacing it at once agree.
+    core::Log::warning("The stored device seed cannot be used; a new one replaces it");
+    KeychainStatus written = keychain->update(sdkIdentifier_, keyIdentifier_, *seed);
+    if (written == KeychainStatus::itemNotFound)  // removed meanwhile
+      written = keychain->add(sdkIdentifier_, keyIdentifier_, *seed);
+    if (written == KeychainStatus::success || written == KeychainStatus::duplicateItem)
+      adopt(readStored());
+    return;
+  }
+
+  // No item, or one that could not be read: add never writes over what is there.
+  const KeychainStatus added = keychain->add(sdkIdentifier_, keyIdentifier_, *seed);
+  if (added == KeychainStatus::success) {
     deviceSeed_ = *seed;
+  } else if (added == KeychainStatus::duplicateItem) {
+    adopt(readStored());
   }
 }
 

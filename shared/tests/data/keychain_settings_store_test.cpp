@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "zentavo/platform/testing/fake_keychain.hpp"
 
@@ -34,6 +35,40 @@ TEST(KeychainSettingsStoreTest, ReadsWritesReplacesAndRemovesTextsUnderTheirKey)
   store.remove("accessToken");  // an absent key is no failure
   EXPECT_EQ(store.getString("accessToken"), std::nullopt);
   EXPECT_EQ(keychain->itemCount(), 0U);
+}
+
+// Another process over the same keychain removes or adds the item between two calls of a write:
+// the write still stores the value.
+TEST(KeychainSettingsStoreTest, AWriteRacingAnotherProcessStillStoresTheValue) {
+  struct Case {
+    const char* name;
+    FakeKeychain::Call before;  // the call that the other process acts before (the first one)
+    bool removes;               // removes the item, else adds one
+  };
+  const Case cases[] = {
+      {"removed before the update", FakeKeychain::Call::update, true},
+      {"added before the add", FakeKeychain::Call::add, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto keychain = std::make_shared<FakeKeychain>();
+    if (c.removes)
+      keychain->setItem(kService, "accessToken", "token-1");
+    bool acted = false;
+    keychain->setHook([&](FakeKeychain::Call call) {
+      if (call != c.before || std::exchange(acted, true))
+        return;
+      if (c.removes)
+        keychain->removeItem(kService, "accessToken");
+      else
+        keychain->setItem(kService, "accessToken", "other process's token");
+    });
+    KeychainSettingsStore store(keychain, kService);
+    store.putString("accessToken", "token-2");
+    keychain->setHook(nullptr);
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(keychain->item(kService, "accessToken"), "token-2");
+  }
 }
 
 TEST(KeychainSettingsStoreTest, KeychainFailuresAreRaisedWithoutTheValue) {

@@ -13,6 +13,8 @@ namespace {
                            "\" failed: " + std::string(platform::toString(status)));
 }
 
+constexpr int kWriteAttempts = 3;
+
 }  // namespace
 
 KeychainSettingsStore::KeychainSettingsStore(std::shared_ptr<platform::Keychain> keychain,
@@ -31,9 +33,18 @@ std::optional<std::string> KeychainSettingsStore::getString(const std::string& k
 
 void KeychainSettingsStore::putString(const std::string& key, const std::string& value) {
   std::lock_guard lock(writeMutex_);
-  auto status = keychain_->add(service_, key, value);
-  if (status == platform::KeychainStatus::duplicateItem)
+  // Another process over the same keychain may add or remove the item between two calls: an
+  // update that finds no item adds it again, and an add that finds one updates it again, a few
+  // times before the write counts as failed.
+  auto status = platform::KeychainStatus::duplicateItem;
+  for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
+    status = keychain_->add(service_, key, value);
+    if (status != platform::KeychainStatus::duplicateItem)
+      break;
     status = keychain_->update(service_, key, value);
+    if (status != platform::KeychainStatus::itemNotFound)
+      break;
+  }
   if (status != platform::KeychainStatus::success)
     fail("write", key, status);
 }

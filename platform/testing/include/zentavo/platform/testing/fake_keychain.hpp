@@ -6,6 +6,7 @@
 
 #include "zentavo/platform/keychain.hpp"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,7 @@ class FakeKeychain final : public Keychain {
 
   KeychainStatus add(std::string_view service, std::string_view account,
                      std::string_view data) override {
+    runHook(Call::add);
     std::lock_guard lock(mutex_);
     if (auto forced = forcedStatus(Call::add)) {
       return *forced;
@@ -30,6 +32,7 @@ class FakeKeychain final : public Keychain {
 
   KeychainStatus copyMatching(std::string_view service, std::string_view account,
                               std::string& data) override {
+    runHook(Call::copyMatching);
     std::lock_guard lock(mutex_);
     if (auto forced = forcedStatus(Call::copyMatching)) {
       return *forced;
@@ -44,6 +47,7 @@ class FakeKeychain final : public Keychain {
 
   KeychainStatus update(std::string_view service, std::string_view account,
                         std::string_view data) override {
+    runHook(Call::update);
     std::lock_guard lock(mutex_);
     if (auto forced = forcedStatus(Call::update)) {
       return *forced;
@@ -58,6 +62,7 @@ class FakeKeychain final : public Keychain {
 
   KeychainStatus deleteItems(std::string_view service,
                              std::optional<std::string_view> account) override {
+    runHook(Call::deleteItems);
     std::lock_guard lock(mutex_);
     if (auto forced = forcedStatus(Call::deleteItems)) {
       return *forced;
@@ -76,6 +81,18 @@ class FakeKeychain final : public Keychain {
     std::lock_guard lock(mutex_);
     forced_[call] = status;
   }
+  // Runs hook at the start of every call, before the call looks at the items: it stands for
+  // another process that uses the same keychain meanwhile (it may call setItem or removeItem).
+  void setHook(std::function<void(Call)> hook) {
+    std::lock_guard lock(mutex_);
+    hook_ = std::move(hook);
+  }
+  void removeItem(std::string_view service, std::string_view account) {
+    std::lock_guard lock(mutex_);
+    if (const auto it = items_.find(Key{service, account}); it != items_.end()) {
+      items_.erase(it);
+    }
+  }
   void setItem(std::string service, std::string account, std::string data) {
     std::lock_guard lock(mutex_);
     items_[Key{std::move(service), std::move(account)}] = std::move(data);
@@ -93,6 +110,17 @@ class FakeKeychain final : public Keychain {
  private:
   using Key = std::pair<std::string, std::string>;
 
+  void runHook(Call call) {
+    std::function<void(Call)> hook;
+    {
+      std::lock_guard lock(mutex_);
+      hook = hook_;
+    }
+    if (hook) {
+      hook(call);
+    }
+  }
+
   std::optional<KeychainStatus> forcedStatus(Call call) const {
     const auto it = forced_.find(call);
     return it == forced_.end() ? std::nullopt : it->second;
@@ -102,6 +130,7 @@ class FakeKeychain final : public Keychain {
   // All guarded by mutex_.
   std::map<Key, std::string, std::less<>> items_;
   std::map<Call, std::optional<KeychainStatus>> forced_;
+  std::function<void(Call)> hook_;
 };
 
 }  // namespace zentavo::platform::testing
