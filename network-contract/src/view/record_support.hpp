@@ -3,16 +3,17 @@
 // Hashing and text forms shared by the client's records. Internal to the client.
 //
 // Text form: "Name(field=value, field=value)", a null field as null, lists as "[a, b]" and maps
-// as "{key=value, key=value}".
+// as "{key=value, key=value}" in their order. A map hashes independently of its order.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "zentavo/network-contract/common/ordered_map.hpp"
 
 namespace zentavo::client::record_support {
 
@@ -35,16 +36,6 @@ std::size_t hashOf(const std::vector<T>& values) {
   std::size_t seed = values.size();
   for (const auto& value : values)
     hashCombine(seed, hashOf(value));
-  return seed;
-}
-
-template <class K, class V>
-std::size_t hashOf(const std::map<K, V>& entries) {
-  std::size_t seed = entries.size();
-  for (const auto& [key, value] : entries) {
-    hashCombine(seed, hashOf(key));
-    hashCombine(seed, hashOf(value));
-  }
   return seed;
 }
 
@@ -84,7 +75,7 @@ std::string textOf(const std::vector<T>& values) {
   return out + "]";
 }
 
-inline std::string textOf(const std::map<std::string, std::string>& entries) {
+inline std::string textOf(const TextMap& entries) {
   std::string out = "{";
   bool first = true;
   for (const auto& [key, value] : entries) {

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "zentavo/network-contract/backend/client/token_info.hpp"
 #include "zentavo/network-contract/backend/json/lenient_json.hpp"
@@ -64,6 +66,69 @@ TEST(WireModelsReadTest, AcceptsLenientFormsSkipsUnknownKeysAndDefaults) {
   EXPECT_EQ(decodeJson<TokenInfo>(R"({"access_token": "abc", "expires_in": 1,
                                       "refresh_token": "r", "token_type": "Bearer"})"),
             TokenInfo("abc", 1, "r", "Bearer"));
+}
+
+// A text member takes an unquoted value or a number exactly as written; configuration maps keep
+// the order of their members, a repeated key keeping its first position and its last value.
+TEST(WireModelsReadTest, TextsAreVerbatimAndMapsKeepTheirOrder) {
+  const struct {
+    const char* written;
+    const char* text;
+  } tickets[] = {
+      {"1.50", "1.50"},
+      {"1e3", "1e3"},
+      {"1E+03", "1E+03"},
+      {"-0", "-0"},
+      {"-0.0", "-0.0"},
+      {"0.1000000000000000055511151231257827", "0.1000000000000000055511151231257827"},
+      {"123456789012345678901234567890", "123456789012345678901234567890"},
+      {"1e-400", "1e-400"},
+      {"007", "007"},
+      {"true", "true"},
+      {"t-1.50", "t-1.50"},
+      {R"("1.50")", "1.50"},
+  };
+  for (const auto& t : tickets) {
+    EXPECT_EQ(decodeJson<CheckResponse>(std::string("{action: SAFE, ticket: ") + t.written + "}"),
+              CheckResponse("SAFE", t.text))
+        << t.written;
+  }
+
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    const char* written;
+    Entries entries;
+  } maps[] = {
+      {R"({"z": "1", "a": "2"})", {{"z", "1"}, {"a", "2"}}},
+      {"{periodic_interval: 60000.0, b: 1e3, a: -0}",
+       {{"periodic_interval", "60000.0"}, {"b", "1e3"}, {"a", "-0"}}},
+      {"{k: 1, j: 2, k: 3}", {{"k", "3"}, {"j", "2"}}},
+      {R"({"b": true, "a": "x", "b": 2.50, "c": null_})",
+       {{"b", "2.50"}, {"a", "x"}, {"c", "null_"}}},
+      {"{}", {}},
+  };
+  for (const auto& m : maps) {
+    const auto response = decodeJson<DeviceResponse>(
+        std::string("{application_bundle: d, checks: [{check_type: A, configuration: ") +
+        m.written + "}], configuration: " + m.written + "}");
+    const Entries app(response.configuration().begin(), response.configuration().end());
+    EXPECT_EQ(app, m.entries) << m.written;
+    ASSERT_EQ(response.checks().size(), 1u);
+    const Entries own(response.checks()[0].configuration().begin(),
+                      response.checks()[0].configuration().end());
+    EXPECT_EQ(own, m.entries) << m.written;
+  }
+}
+
+// Number members keep their number rules: only a whole number within 32 bits, as written.
+TEST(WireModelsReadTest, NumberMembersTakeOnlyWholeNumbersWithin32Bits) {
+  const std::string before = "{check_type: A, status: OK, triggered_by: USER, duration_ms: ";
+  EXPECT_EQ(decodeJson<CheckResult>(before + "-0}").durationMs(), 0);
+  EXPECT_EQ(decodeJson<CheckResult>(before + "-2147483648}").durationMs(), -2147483648);
+  for (const char* refused :
+       {"1.0", "1e3", "2147483648", "123456789012345678901234567890", "\"5\"", "true"}) {
+    EXPECT_THROW(decodeJson<CheckResult>(before + refused + "}"), JsonDecodingError) << refused;
+  }
 }
 
 // ---- Reading: what is refused, and how the error names it ------------------------------------
@@ -300,7 +365,7 @@ TEST(WireModelsRecordTest, EqualityAndHashAreFieldWise) {
   const DeviceResponse b("d", {DeviceCheck("A", {{"k", "v"}}, OsVersionRange(1, {}))});
   EXPECT_EQ(a, b);
   EXPECT_EQ(std::hash<DeviceResponse>{}(a), std::hash<DeviceResponse>{}(b));
-  EXPECT_NE(a, b.copy({.configuration = std::map<std::string, std::string>{{"k", "v"}}}));
+  EXPECT_NE(a, b.copy({.configuration = TextMap{{"k", "v"}}}));
   EXPECT_NE(OsVersionRange(1, {}), OsVersionRange({}, 1));
 }
 

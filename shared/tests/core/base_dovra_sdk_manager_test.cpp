@@ -9,9 +9,9 @@ namespace {
 using namespace std::chrono_literals;
 
 std::vector<CheckWithConfigurations> checksWithPeriod(std::optional<std::string> period) {
-  std::map<std::string, std::string> app;
+  TextMap app;
   if (period)
-    app["periodic_interval"] = *period;
+    app.insertOrAssign("periodic_interval", *period);
   return {CheckWithConfigurations(CheckType::JAILBREAK_SANDBOX, {}, app)};
 }
 

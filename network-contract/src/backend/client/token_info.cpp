@@ -40,7 +40,7 @@ std::string TokenInfo::toString() const {
       .str();
 }
 
-TokenInfo TokenInfo::fromJson(const nlohmann::json& json) {
+TokenInfo TokenInfo::fromJson(const JsonValue& json) {
   const json_members::MemberReader members(json, serialName);
   return TokenInfo(members.text(kAccessToken), members.int32(kExpiresIn),
                    members.optionalText(kRefreshToken), members.text(kTokenType));

@@ -1,45 +1,42 @@
 #include "backend/json/json_members.hpp"
 
-#include <limits>
+#include <charconv>
+#include <system_error>
+#include <utility>
 
 namespace zentavo::client::json_members {
 
-std::optional<std::string> textOf(const nlohmann::json& value) {
-  switch (value.type()) {
-    case nlohmann::json::value_t::string:
-      return value.get_ref<const std::string&>();
-    case nlohmann::json::value_t::boolean:
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float:
-      return value.dump();
+std::optional<std::string> textOf(const JsonValue& value) {
+  switch (value.kind()) {
+    case JsonValue::Kind::Text:
+    case JsonValue::Kind::Number:
+      return value.characters();
+    case JsonValue::Kind::Boolean:
+      return value.booleanValue() ? "true" : "false";
     default:
       return std::nullopt;
   }
 }
 
-std::optional<std::int32_t> int32Of(const nlohmann::json& value) {
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<std::uint64_t>();
-    if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
-      return std::nullopt;
-    return static_cast<std::int32_t>(number);
-  }
-  if (value.is_number_integer()) {
-    const auto number = value.get<std::int64_t>();
-    if (number < std::numeric_limits<std::int32_t>::min() ||
-        number > std::numeric_limits<std::int32_t>::max())
-      return std::nullopt;
-    return static_cast<std::int32_t>(number);
-  }
-  return std::nullopt;
+std::optional<std::int32_t> int32Of(const JsonValue& value) {
+  if (value.kind() != JsonValue::Kind::Number)
+    return std::nullopt;
+  const std::string& characters = value.characters();
+  if (characters.find_first_of(".eE") != std::string::npos)
+    return std::nullopt;
+  std::int32_t number = 0;
+  const char* last = characters.data() + characters.size();
+  const auto [end, ec] = std::from_chars(characters.data(), last, number);
+  if (ec != std::errc() || end != last)
+    return std::nullopt;
+  return number;
 }
 
-std::optional<bool> booleanOf(const nlohmann::json& value) {
-  if (value.is_boolean())
-    return value.get<bool>();
-  if (value.is_string()) {
-    const auto& text = value.get_ref<const std::string&>();
+std::optional<bool> booleanOf(const JsonValue& value) {
+  if (value.kind() == JsonValue::Kind::Boolean)
+    return value.booleanValue();
+  if (value.kind() == JsonValue::Kind::Text) {
+    const auto& text = value.characters();
     if (text == "true")
       return true;
     if (text == "false")
@@ -48,51 +45,57 @@ std::optional<bool> booleanOf(const nlohmann::json& value) {
   return std::nullopt;
 }
 
-std::string describeKind(const nlohmann::json& value) {
-  switch (value.type()) {
-    case nlohmann::json::value_t::null:
+std::string describeKind(const JsonValue& value) {
+  switch (value.kind()) {
+    case JsonValue::Kind::Null:
       return "null";
-    case nlohmann::json::value_t::object:
+    case JsonValue::Kind::Object:
       return "an object";
-    case nlohmann::json::value_t::array:
+    case JsonValue::Kind::Array:
       return "an array";
-    case nlohmann::json::value_t::string:
+    case JsonValue::Kind::Text:
       return "a text";
-    case nlohmann::json::value_t::boolean:
+    case JsonValue::Kind::Boolean:
       return "a Boolean";
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
+    case JsonValue::Kind::Number:
+      if (value.characters().find_first_of(".eE") != std::string::npos)
+        return "a number with a fraction or exponent";
       return int32Of(value) ? "an integer" : "an integer beyond 32 bits";
-    case nlohmann::json::value_t::number_float:
-      return "a number with a fraction or exponent";
-    default:
-      return "an unsupported value";
   }
+  return "an unsupported value";
 }
 
-MemberReader::MemberReader(const nlohmann::json& value, std::string_view serialName)
+nlohmann::ordered_json toJsonObject(const TextMap& entries) {
+  nlohmann::ordered_json object = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : entries)
+    object[key] = value;
+  return object;
+}
+
+MemberReader::MemberReader(const JsonValue& value, std::string_view serialName)
     : object_(value), serialName_(serialName) {
-  if (!value.is_object())
+  if (!value.isObject())
     throw JsonDecodingError(std::string(serialName) + ": expected an object, got " +
                             describeKind(value));
 }
 
-const nlohmann::json* MemberReader::find(std::string_view key) const {
-  const auto it = object_.find(key);
-  return it == object_.end() ? nullptr : &*it;
+const JsonValue* MemberReader::find(std::string_view key) const {
+  const JsonValue::Object& members = object_.members();
+  const auto it = members.find(key);
+  return it == members.end() ? nullptr : &it->second;
 }
 
-const nlohmann::json& MemberReader::required(std::string_view key) const {
-  const nlohmann::json* value = find(key);
+const JsonValue& MemberReader::required(std::string_view key) const {
+  const JsonValue* value = find(key);
   if (value == nullptr)
     throw JsonDecodingError(std::string(serialName_) + ": required member \"" + std::string(key) +
                             "\" is missing");
   return *value;
 }
 
-const nlohmann::json& MemberReader::requiredNotNull(std::string_view key) const {
-  const nlohmann::json& value = required(key);
-  if (value.is_null())
+const JsonValue& MemberReader::requiredNotNull(std::string_view key) const {
+  const JsonValue& value = required(key);
+  if (value.isNull())
     fail(key, "must not be null");
   return value;
 }
@@ -103,7 +106,7 @@ void MemberReader::fail(std::string_view key, const std::string& problem) const 
 }
 
 std::string MemberReader::text(std::string_view key) const {
-  const nlohmann::json& value = requiredNotNull(key);
+  const JsonValue& value = requiredNotNull(key);
   auto text = textOf(value);
   if (!text)
     fail(key, "must be a text, got " + describeKind(value));
@@ -111,20 +114,20 @@ std::string MemberReader::text(std::string_view key) const {
 }
 
 std::optional<std::string> MemberReader::nullableText(std::string_view key) const {
-  if (required(key).is_null())
+  if (required(key).isNull())
     return std::nullopt;
   return text(key);
 }
 
 std::optional<std::string> MemberReader::optionalText(std::string_view key) const {
-  const nlohmann::json* value = find(key);
-  if (value == nullptr || value->is_null())
+  const JsonValue* value = find(key);
+  if (value == nullptr || value->isNull())
     return std::nullopt;
   return text(key);
 }
 
 std::int32_t MemberReader::int32(std::string_view key) const {
-  const nlohmann::json& value = requiredNotNull(key);
+  const JsonValue& value = requiredNotNull(key);
   const auto number = int32Of(value);
   if (!number)
     fail(key, "must be a 32-bit integer, got " + describeKind(value));
@@ -132,33 +135,33 @@ std::int32_t MemberReader::int32(std::string_view key) const {
 }
 
 std::optional<std::int32_t> MemberReader::nullableInt32(std::string_view key) const {
-  if (required(key).is_null())
+  if (required(key).isNull())
     return std::nullopt;
   return int32(key);
 }
 
 bool MemberReader::boolean(std::string_view key) const {
-  const nlohmann::json& value = requiredNotNull(key);
+  const JsonValue& value = requiredNotNull(key);
   const auto flag = booleanOf(value);
   if (!flag)
     fail(key, "must be a Boolean, got " + describeKind(value));
   return *flag;
 }
 
-std::map<std::string, std::string> MemberReader::optionalTextMap(std::string_view key) const {
-  const nlohmann::json* value = find(key);
+TextMap MemberReader::optionalTextMap(std::string_view key) const {
+  const JsonValue* value = find(key);
   if (value == nullptr)
     return {};
-  if (value->is_null())
+  if (value->isNull())
     fail(key, "must not be null");
-  if (!value->is_object())
+  if (!value->isObject())
     fail(key, "must be an object of texts, got " + describeKind(*value));
-  std::map<std::string, std::string> entries;
-  for (const auto& [name, entry] : value->items()) {
+  TextMap entries;
+  for (const auto& [name, entry] : value->members()) {
     auto text = textOf(entry);
     if (!text)
       fail(key, "entry \"" + name + "\" must be a text, got " + describeKind(entry));
-    entries.emplace(name, std::move(*text));
+    entries.insertOrAssign(name, std::move(*text));
   }
   return entries;
 }

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <exception>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,29 +14,36 @@
 #include <nlohmann/json.hpp>
 
 #include "zentavo/network-contract/backend/json/json_decoding_error.hpp"
+#include "zentavo/network-contract/backend/json/json_value.hpp"
+#include "zentavo/network-contract/common/ordered_map.hpp"
 
 namespace zentavo::client::json_members {
 
-// The value as a text: a JSON text as it is; a number or Boolean by its JSON spelling (what an
-// unquoted text that looks like one reads as). Empty for null, arrays and objects.
-std::optional<std::string> textOf(const nlohmann::json& value);
+// The value as a text: a JSON text as it is; a number by its characters as written and a Boolean
+// by its literal (what an unquoted text that looks like one reads as). Empty for null, arrays and
+// objects.
+std::optional<std::string> textOf(const JsonValue& value);
 
-// The value as a 32-bit signed integer: only a JSON integer within range.
-std::optional<std::int32_t> int32Of(const nlohmann::json& value);
+// The value as a 32-bit signed integer: only a JSON integer (no fraction, no exponent) within
+// range.
+std::optional<std::int32_t> int32Of(const JsonValue& value);
 
 // The value as a Boolean: a JSON Boolean, or the text "true" or "false".
-std::optional<bool> booleanOf(const nlohmann::json& value);
+std::optional<bool> booleanOf(const JsonValue& value);
 
 // Short description of a value's kind for error messages ("null", "a text", ...). Never the value
 // itself: answers may carry secrets.
-std::string describeKind(const nlohmann::json& value);
+std::string describeKind(const JsonValue& value);
+
+// A text map as a JSON object of texts, entries in their order.
+nlohmann::ordered_json toJsonObject(const TextMap& entries);
 
 class MemberReader {
  public:
   // Throws JsonDecodingError unless `value` is a JSON object.
-  MemberReader(const nlohmann::json& value, std::string_view serialName);
+  MemberReader(const JsonValue& value, std::string_view serialName);
   // The reader keeps a reference to the object: it must outlive the reader.
-  MemberReader(nlohmann::json&& value, std::string_view serialName) = delete;
+  MemberReader(JsonValue&& value, std::string_view serialName) = delete;
 
   // Required, not null.
   std::string text(std::string_view key) const;
@@ -51,20 +57,22 @@ class MemberReader {
   std::optional<std::int32_t> nullableInt32(std::string_view key) const;
   // Required, not null.
   bool boolean(std::string_view key) const;
-  // Optional, default the empty map; not null. Values are texts (lenient forms accepted).
-  std::map<std::string, std::string> optionalTextMap(std::string_view key) const;
+  // Optional, default the empty map; not null. Values are texts (lenient forms accepted); the
+  // entries keep the order of the members.
+  TextMap optionalTextMap(std::string_view key) const;
 
   // Required, not null: a list whose elements T::fromJson reads.
   template <class T>
   std::vector<T> list(std::string_view key) const {
-    const nlohmann::json& value = requiredNotNull(key);
-    if (!value.is_array())
+    const JsonValue& value = requiredNotNull(key);
+    if (!value.isArray())
       fail(key, "must be an array, got " + describeKind(value));
+    const JsonValue::Array& array = value.elements();
     std::vector<T> elements;
-    elements.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
+    elements.reserve(array.size());
+    for (std::size_t i = 0; i < array.size(); ++i) {
       try {
-        elements.push_back(T::fromJson(value[i]));
+        elements.push_back(T::fromJson(array[i]));
       } catch (const JsonDecodingError& e) {
         fail(key, "element " + std::to_string(i) + " is invalid: " + e.what());
       }
@@ -75,8 +83,8 @@ class MemberReader {
   // Optional and nullable: an object that T::fromJson reads, or nothing when absent or null.
   template <class T>
   std::optional<T> optionalObject(std::string_view key) const {
-    const nlohmann::json* value = find(key);
-    if (value == nullptr || value->is_null())
+    const JsonValue* value = find(key);
+    if (value == nullptr || value->isNull())
       return std::nullopt;
     try {
       return T::fromJson(*value);
@@ -86,12 +94,12 @@ class MemberReader {
   }
 
  private:
-  const nlohmann::json* find(std::string_view key) const;
-  const nlohmann::json& required(std::string_view key) const;
-  const nlohmann::json& requiredNotNull(std::string_view key) const;
+  const JsonValue* find(std::string_view key) const;
+  const JsonValue& required(std::string_view key) const;
+  const JsonValue& requiredNotNull(std::string_view key) const;
   [[noreturn]] void fail(std::string_view key, const std::string& problem) const;
 
-  const nlohmann::json& object_;
+  const JsonValue& object_;
   std::string_view serialName_;
 };
 

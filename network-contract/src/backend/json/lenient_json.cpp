@@ -1,9 +1,6 @@
 #include "zentavo/network-contract/backend/json/lenient_json.hpp"
 
-#include <algorithm>
-#include <charconv>
 #include <cstdint>
-#include <system_error>
 #include <utility>
 
 namespace zentavo::client {
@@ -117,46 +114,15 @@ bool isJsonNumber(std::string_view token) {
   return i == token.size();
 }
 
-// For a JSON number whose value is out of a double's range: true when it lies below the smallest
-// double (it then reads as a zero), false when it lies above the largest. The two cases are
-// hundreds of decimal orders apart, so the decimal exponent of the first significant digit decides:
-// below zero means a magnitude under 1.
-bool isBelowDoubleRange(std::string_view token) {
-  const std::size_t mantissaEnd = std::min(token.find_first_of("eE"), token.size());
-  const std::string_view mantissa = token.substr(0, mantissaEnd);
-  const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
-  const std::size_t firstSignificant = mantissa.find_first_of("123456789");
-  if (firstSignificant == std::string_view::npos)
-    return true;  // all zeros: never out of range, but a zero is below any bound
-  // The written exponent; one beyond 64 bits is saturated, which keeps its sign and its effect.
-  std::int64_t exponent = 0;
-  if (mantissaEnd < token.size()) {
-    std::string_view digits = token.substr(mantissaEnd + 1);
-    const bool negative = !digits.empty() && digits.front() == '-';
-    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
-      digits.remove_prefix(1);
-    constexpr std::int64_t kSaturated = std::int64_t{1} << 62;
-    if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec != std::errc() ||
-        exponent > kSaturated)
-      exponent = kSaturated;
-    if (negative)
-      exponent = -exponent;
-  }
-  const auto leading = firstSignificant < point
-                           ? static_cast<std::int64_t>(point - firstSignificant - 1)
-                           : -static_cast<std::int64_t>(firstSignificant - point);
-  return leading + exponent < 0;
-}
-
 // A recursive-descent reader over one text. Each nesting level of arrays and objects costs two
 // stack frames; the depth limit bounds them.
 class LenientReader {
  public:
   explicit LenientReader(std::string_view text) : text_(text) {}
 
-  nlohmann::json readDocument() {
+  JsonValue readDocument() {
     skipSpace();
-    nlohmann::json value = readValue(0);
+    JsonValue value = readValue(0);
     skipSpace();
     if (!atEnd())
       fail("unexpected character after the top-level value");
@@ -177,7 +143,7 @@ class LenientReader {
       ++pos_;
   }
 
-  nlohmann::json readValue(std::size_t depth) {
+  JsonValue readValue(std::size_t depth) {
     if (atEnd())
       fail("unexpected end of input, expected a value");
     const char c = current();
@@ -197,14 +163,14 @@ class LenientReader {
       fail("arrays and objects nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   }
 
-  nlohmann::json readObject(std::size_t depth) {
+  JsonValue readObject(std::size_t depth) {
     enterContainer(depth);
     ++pos_;  // '{'
-    nlohmann::json object = nlohmann::json::object();
+    JsonValue::Object members;
     skipSpace();
     if (!atEnd() && current() == '}') {
       ++pos_;
-      return object;
+      return JsonValue::object(std::move(members));
     }
     for (;;) {
       skipSpace();
@@ -216,8 +182,8 @@ class LenientReader {
         fail("expected ':' after an object key");
       ++pos_;
       skipSpace();
-      // The last of duplicate keys wins.
-      object[std::move(key)] = readValue(depth);
+      // A repeated key keeps its first position and takes the last value.
+      members.insertOrAssign(std::move(key), readValue(depth));
       skipSpace();
       if (atEnd())
         fail("unexpected end of input, expected ',' or '}' in an object");
@@ -227,24 +193,24 @@ class LenientReader {
       }
       if (current() == '}') {
         ++pos_;
-        return object;
+        return JsonValue::object(std::move(members));
       }
       fail("expected ',' or '}' after an object member");
     }
   }
 
-  nlohmann::json readArray(std::size_t depth) {
+  JsonValue readArray(std::size_t depth) {
     enterContainer(depth);
     ++pos_;  // '['
-    nlohmann::json array = nlohmann::json::array();
+    JsonValue::Array elements;
     skipSpace();
     if (!atEnd() && current() == ']') {
       ++pos_;
-      return array;
+      return JsonValue::array(std::move(elements));
     }
     for (;;) {
       skipSpace();
-      array.push_back(readValue(depth));
+      elements.push_back(readValue(depth));
       skipSpace();
       if (atEnd())
         fail("unexpected end of input, expected ',' or ']' in an array");
@@ -254,7 +220,7 @@ class LenientReader {
       }
       if (current() == ']') {
         ++pos_;
-        return array;
+        return JsonValue::array(std::move(elements));
       }
       fail("expected ',' or ']' after an array element");
     }
@@ -271,7 +237,7 @@ class LenientReader {
     return std::string(readUnquotedToken());
   }
 
-  nlohmann::json readQuotedText() { return nlohmann::json(readQuotedTextContent()); }
+  JsonValue readQuotedText() { return JsonValue::text(readQuotedTextContent()); }
 
   std::string readQuotedTextContent() {
     ++pos_;  // opening quote
@@ -401,43 +367,22 @@ class LenientReader {
     return text_.substr(start, pos_ - start);
   }
 
-  nlohmann::json readUnquotedValue() {
+  // A number keeps its characters as written; one beyond a double's range is refused.
+  JsonValue readUnquotedValue() {
     const std::size_t start = pos_;
     const std::string_view token = readUnquotedToken();
     if (token == "true")
-      return true;
+      return JsonValue::boolean(true);
     if (token == "false")
-      return false;
+      return JsonValue::boolean(false);
     if (token == "null")
-      return nullptr;
-    if (isJsonNumber(token))
-      return toNumber(token, start);
-    return nlohmann::json(std::string(token));
-  }
-
-  // Integers become signed 64-bit numbers, or unsigned ones above that range; the rest, and
-  // integers beyond both, become doubles. A number too small for a double reads as a zero of its
-  // sign (as a strict reader rounds it); one too large for a double is refused.
-  nlohmann::json toNumber(std::string_view token, std::size_t start) const {
-    const char* first = token.data();
-    const char* last = token.data() + token.size();
-    if (token.find_first_of(".eE") == std::string_view::npos) {
-      std::int64_t signedValue = 0;
-      if (auto [end, ec] = std::from_chars(first, last, signedValue); ec == std::errc())
-        return signedValue;
-      std::uint64_t unsignedValue = 0;
-      if (token.front() != '-') {
-        if (auto [end, ec] = std::from_chars(first, last, unsignedValue); ec == std::errc())
-          return unsignedValue;
-      }
-    }
-    double floatValue = 0;
-    if (auto [end, ec] = std::from_chars(first, last, floatValue); ec != std::errc()) {
-      if (!isBelowDoubleRange(token))
+      return JsonValue();
+    if (isJsonNumber(token)) {
+      if (!strictNumber(token))
         failAt(start, "number out of range");
-      floatValue = token.front() == '-' ? -0.0 : 0.0;
+      return JsonValue::number(std::string(token));
     }
-    return floatValue;
+    return JsonValue::text(std::string(token));
   }
 
   std::string_view text_;
@@ -446,7 +391,7 @@ class LenientReader {
 
 }  // namespace
 
-nlohmann::json parseLenientJson(std::string_view text) {
+JsonValue parseLenientJson(std::string_view text) {
   return LenientReader(text).readDocument();
 }
 

@@ -30,7 +30,7 @@ std::string ErrorResponse::toString() const {
       .str();
 }
 
-ErrorResponse ErrorResponse::fromJson(const nlohmann::json& json) {
+ErrorResponse ErrorResponse::fromJson(const JsonValue& json) {
   const json_members::MemberReader members(json, serialName);
   return ErrorResponse(members.text(kErrorCode), members.text(kDescription));
 }

@@ -24,7 +24,7 @@ std::string CheckRequest::toString() const {
   return record_support::TextForm("CheckRequest").field("checks", checks_).str();
 }
 
-CheckRequest CheckRequest::fromJson(const nlohmann::json& json) {
+CheckRequest CheckRequest::fromJson(const JsonValue& json) {
   const json_members::MemberReader members(json, serialName);
   return CheckRequest(members.list<CheckResult>(kChecks));
 }

@@ -29,7 +29,7 @@ std::string CheckResponse::toString() const {
       .str();
 }
 
-CheckResponse CheckResponse::fromJson(const nlohmann::json& json) {
+CheckResponse CheckResponse::fromJson(const JsonValue& json) {
   const json_members::MemberReader members(json, serialName);
   return CheckResponse(members.text(kAction), members.text(kTicket));
 }

@@ -42,7 +42,7 @@ std::string CheckResult::toString() const {
       .str();
 }
 
-CheckResult CheckResult::fromJson(const nlohmann::json& json) {
+CheckResult CheckResult::fromJson(const JsonValue& json) {
   const json_members::MemberReader members(json, serialName);
   return CheckResult(members.text(kCheckType), members.text(kStatus), members.int32(kDurationMs),
                      members.text(kTriggeredBy), members.optionalText(kError));

@@ -16,7 +16,7 @@ constexpr std::string_view kConfiguration = "configuration";
 constexpr std::string_view kOsVersion = "os_version";
 }  // namespace
 
-DeviceCheck::DeviceCheck(std::string checkType, std::map<std::string, std::string> configuration,
+DeviceCheck::DeviceCheck(std::string checkType, TextMap configuration,
                          std::optional<OsVersionRange> osVersion)
     : checkType_(std::move(checkType)),
       configuration_(std::move(configuration)),
@@ -36,7 +36,7 @@ std::string DeviceCheck::toString() const {
       .str();
 }
 
-DeviceCheck DeviceCheck::fromJson(const nlohmann::json& json) {
+DeviceCheck DeviceCheck::fromJson(const JsonValue& json) {
   const json_members::MemberReader members(json, serialName);
   return DeviceCheck(members.text(kCheckType), members.optionalTextMap(kConfiguration),
                      members.optionalObject<OsVersionRange>(kOsVersion));
@@ -46,7 +46,7 @@ nlohmann::ordered_json DeviceCheck::toJson() const {
   nlohmann::ordered_json json = nlohmann::ordered_json::object();
   json[kCheckType] = checkType_;
   if (!configuration_.empty())
-    json[kConfiguration] = configuration_;
+    json[kConfiguration] = json_members::toJsonObject(configuration_);
   if (osVersion_)
     json[kOsVersion] = osVersion_->toJson();
   return json;

@@ -17,7 +17,7 @@ constexpr std::string_view kConfiguration = "configuration";
 }  // namespace
 
 DeviceResponse::DeviceResponse(std::string applicationBundle, std::vector<DeviceCheck> checks,
-                               std::map<std::string, std::string> configuration)
+                               TextMap configuration)
     : applicationBundle_(std::move(applicationBundle)),
       checks_(std::move(checks)),
       configuration_(std::move(configuration)) {}
@@ -36,7 +36,7 @@ std::string DeviceResponse::toString() const {
       .str();
 }
 
-DeviceResponse DeviceResponse::fromJson(const nlohmann::json& json) {
+DeviceResponse DeviceResponse::fromJson(const JsonValue& json) {
   const json_members::MemberReader members(json, serialName);
   return DeviceResponse(members.text(kApplicationBundle), members.list<DeviceCheck>(kChecks),
                         members.optionalTextMap(kConfiguration));
@@ -50,7 +50,7 @@ nlohmann::ordered_json DeviceResponse::toJson() const {
   json[kApplicationBundle] = applicationBundle_;
   json[kChecks] = std::move(checks);
   if (!configuration_.empty())
-    json[kConfiguration] = configuration_;
+    json[kConfiguration] = json_members::toJsonObject(configuration_);
   return json;
 }
 

@@ -26,7 +26,7 @@ std::string KeyValue::toString() const {
   return record_support::TextForm("KeyValue").field("key", key_).field("value", value_).str();
 }
 
-KeyValue KeyValue::fromJson(const nlohmann::json& json) {
+KeyValue KeyValue::fromJson(const JsonValue& json) {
   const json_members::MemberReader members(json, serialName);
   return KeyValue(members.text(kKey), members.nullableText(kValue));
 }

@@ -34,7 +34,7 @@ std::string OsVersionRange::toString() const {
       .str();
 }
 
-OsVersionRange OsVersionRange::fromJson(const nlohmann::json& json) {
+OsVersionRange OsVersionRange::fromJson(const JsonValue& json) {
   const json_members::MemberReader members(json, serialName);
   return OsVersionRange(members.nullableInt32(kMinVersion), members.nullableInt32(kMaxVersion));
 }

@@ -27,7 +27,7 @@ std::string RegisterDeviceRequest::toString() const {
       .str();
 }
 
-RegisterDeviceRequest RegisterDeviceRequest::fromJson(const nlohmann::json& json) {
+RegisterDeviceRequest RegisterDeviceRequest::fromJson(const JsonValue& json) {
   const json_members::MemberReader members(json, serialName);
   return RegisterDeviceRequest(members.list<KeyValue>(kDeviceParams));
 }

@@ -1,5 +1,7 @@
 #include "backend/json/json_members.hpp"
 
+#include "zentavo/network-contract/backend/json/lenient_json.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -19,8 +21,8 @@ TEST(JsonMembersTest, BooleanAcceptsQuotedForm) {
       {R"("1")", {}},    {"[true]", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(booleanOf(nlohmann::json::parse(c.json)), c.expected) << c.json;
-    const nlohmann::json object = {{"flag", nlohmann::json::parse(c.json)}};
+    EXPECT_EQ(booleanOf(parseLenientJson(c.json)), c.expected) << c.json;
+    const JsonValue object = parseLenientJson(std::string("{\"flag\": ") + c.json + "}");
     const MemberReader members(object, "Model");
     if (c.expected) {
       EXPECT_EQ(members.boolean("flag"), *c.expected) << c.json;
@@ -30,18 +32,18 @@ TEST(JsonMembersTest, BooleanAcceptsQuotedForm) {
   }
 }
 
-// Where a text is expected, a scalar that reads as a number or Boolean is taken as its spelling.
+// Where a text is expected, a scalar that reads as a number or Boolean is taken as written.
 TEST(JsonMembersTest, TextAcceptsUnquotedScalars) {
   const struct {
     const char* json;
     std::optional<std::string> expected;
   } cases[] = {
       {R"("x")", "x"},  {"12345", "12345"}, {"-7", "-7"},
-      {"true", "true"}, {"1.5", "1.5"},     {"18446744073709551615", "18446744073709551615"},
+      {"true", "true"}, {"1.50", "1.50"},   {"18446744073709551615", "18446744073709551615"},
       {"null", {}},     {"[]", {}},         {"{}", {}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(textOf(nlohmann::json::parse(c.json)), c.expected) << c.json;
+    EXPECT_EQ(textOf(parseLenientJson(c.json)), c.expected) << c.json;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace zentavo::client {
 namespace {
@@ -19,7 +20,7 @@ class LenientJsonAcceptTest : public testing::TestWithParam<AcceptCase> {};
 
 TEST_P(LenientJsonAcceptTest, ReadsAsExpected) {
   const AcceptCase& c = GetParam();
-  const nlohmann::json value = parseLenientJson(c.input);
+  const nlohmann::json value = parseLenientJson(c.input).toStrictJson();
   EXPECT_EQ(value, nlohmann::json::parse(c.expected)) << value.dump();
 }
 
@@ -80,8 +81,8 @@ class LenientJsonRejectTest : public testing::TestWithParam<RejectCase> {};
 TEST_P(LenientJsonRejectTest, RefusesWithOffset) {
   const RejectCase& c = GetParam();
   try {
-    const nlohmann::json value = parseLenientJson(c.input);
-    ADD_FAILURE() << c.label << ": read as " << value.dump();
+    const JsonValue value = parseLenientJson(c.input);
+    ADD_FAILURE() << c.label << ": read as " << value.toStrictJson().dump();
   } catch (const JsonDecodingError& e) {
     EXPECT_EQ(e.offset(), c.offset) << c.label << ": " << e.what();
     EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos)
@@ -158,6 +159,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RejectCase>& info) {
       return "case" + std::to_string(info.index);
     });
+
+// Objects keep the order of their members (a repeated key: first position, last value), and
+// scalars keep their characters as written.
+TEST(LenientJsonTest, KeepsMemberOrderAndTheCharactersOfScalars) {
+  const JsonValue value =
+      parseLenientJson(R"({z: 1.50, "a": -0, z: 1e3, m: [0.10, "1.50", x1.50, true], n: null})");
+  std::vector<std::string> keys;
+  for (const auto& [key, member] : value.members())
+    keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"z", "a", "m", "n"}));
+
+  const auto& members = value.members();
+  EXPECT_EQ(members.at("z").kind(), JsonValue::Kind::Number);
+  EXPECT_EQ(members.at("z").characters(), "1e3");
+  EXPECT_EQ(members.at("a").characters(), "-0");
+  const auto& list = members.at("m").elements();
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[0].kind(), JsonValue::Kind::Number);
+  EXPECT_EQ(list[0].characters(), "0.10");
+  EXPECT_EQ(list[1].kind(), JsonValue::Kind::Text);
+  EXPECT_EQ(list[1].characters(), "1.50");
+  EXPECT_EQ(list[2].kind(), JsonValue::Kind::Text);
+  EXPECT_EQ(list[2].characters(), "x1.50");
+  EXPECT_EQ(list[3].kind(), JsonValue::Kind::Boolean);
+  EXPECT_TRUE(members.at("n").isNull());
+
+  // The same members in another order make an equal value; other characters do not.
+  EXPECT_EQ(value, parseLenientJson(R"({n: null, m: [0.10, "1.50", x1.50, true], a: -0, z: 1e3})"));
+  EXPECT_FALSE(value ==
+               parseLenientJson(R"({z: 1000, a: -0, m: [0.10, "1.50", x1.50, true], n: null})"));
+}
 
 TEST(WriteJsonTest, IndentsByFourAndKeepsMemberOrder) {
   nlohmann::ordered_json value = nlohmann::ordered_json::object();

@@ -7,9 +7,8 @@
 
 namespace zentavo::core {
 
-CheckWithConfigurations::CheckWithConfigurations(
-    CheckType checkType, std::map<std::string, std::string> configurations,
-    std::map<std::string, std::string> appConfigurations)
+CheckWithConfigurations::CheckWithConfigurations(CheckType checkType, TextMap configurations,
+                                                 TextMap appConfigurations)
     : checkType_(checkType),
       configurations_(std::move(configurations)),
       appConfigurations_(std::move(appConfigurations)) {}

@@ -1,6 +1,7 @@
 #pragma once
 // Builds the text form of a record: "ClassName(field=value, ...)" with the fields in declaration
-// order; an absent optional prints as null, a map as {key=value, ...}, a list as [a, b].
+// order; an absent optional prints as null, a map as {key=value, ...} (an ordered map in its
+// order), a list as [a, b].
 
 #include <cstdint>
 #include <map>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "zentavo/network-contract/common/ordered_map.hpp"
 #include "zentavo/shared/common/util/enum_names.hpp"
 #include "zentavo/shared/common/util/number_text.hpp"
 
@@ -23,6 +25,8 @@ template <class T>
 void appendValue(std::string& out, const std::optional<T>& value);
 template <class K, class V>
 void appendValue(std::string& out, const std::map<K, V>& map);
+template <class K, class V>
+void appendValue(std::string& out, const OrderedMap<K, V>& map);
 template <class T>
 void appendValue(std::string& out, const std::vector<T>& list);
 
@@ -35,8 +39,8 @@ void appendValue(std::string& out, const std::optional<T>& value) {
   }
 }
 
-template <class K, class V>
-void appendValue(std::string& out, const std::map<K, V>& map) {
+template <class Map>
+void appendEntries(std::string& out, const Map& map) {
   out += '{';
   bool first = true;
   for (const auto& [key, value] : map) {
@@ -49,6 +53,16 @@ void appendValue(std::string& out, const std::map<K, V>& map) {
     appendValue(out, value);
   }
   out += '}';
+}
+
+template <class K, class V>
+void appendValue(std::string& out, const std::map<K, V>& map) {
+  appendEntries(out, map);
+}
+
+template <class K, class V>
+void appendValue(std::string& out, const OrderedMap<K, V>& map) {
+  appendEntries(out, map);
 }
 
 template <class T>

@@ -8,9 +8,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/common/logging/recording_writer.hpp"
+#include "zentavo/network-contract/backend/json/lenient_json.hpp"
 #include "zentavo/platform/testing/fake_platform.hpp"
 #include "zentavo/shared/common/logging/log.hpp"
 
@@ -79,7 +81,7 @@ class CheckTypeToOperateTest : public ::testing::Test {
 };
 
 TEST_F(CheckTypeToOperateTest, KeepsRangedAdmittedChecksInOrderWithBothConfigurations) {
-  const std::map<std::string, std::string> app = {{"periodic_interval", "60000"}};
+  const TextMap app = {{"periodic_interval", "60000"}};
   const DeviceResponse response(
       "device-1",
       {DeviceCheck("JAILBREAK_SANDBOX", {{"k", "v"}}, OsVersionRange(kNone, kNone)),
@@ -96,6 +98,21 @@ TEST_F(CheckTypeToOperateTest, KeepsRangedAdmittedChecksInOrderWithBothConfigura
   ASSERT_EQ(entries.size(), 1U);
   EXPECT_EQ(entries[0].message.level, LogLevel::WARNING);
   EXPECT_EQ(entries[0].message.text, "Cannot find check with type jailbreak_sandbox");
+}
+
+// Both configurations reach the core in the order of the answer's members, as written.
+TEST_F(CheckTypeToOperateTest, ConfigurationsKeepTheAnswersOrderAndCharacters) {
+  const auto response = client::decodeJson<DeviceResponse>(
+      "{application_bundle: d, configuration: {z: 1.50, periodic_interval: 60000, a: x},"
+      " checks: [{check_type: JAILBREAK_SANDBOX, os_version: {min_version: null, max_version: "
+      "null}, configuration: {stores: b, attempts: 1e3, stores: c}}]}");
+  const auto checks = checkTypeToOperate(response, fixed(17.5F));
+  ASSERT_EQ(checks.size(), 1U);
+  using Entries = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(Entries(checks[0].configurations().begin(), checks[0].configurations().end()),
+            (Entries{{"stores", "c"}, {"attempts", "1e3"}}));
+  EXPECT_EQ(Entries(checks[0].appConfigurations().begin(), checks[0].appConfigurations().end()),
+            (Entries{{"z", "1.50"}, {"periodic_interval", "60000"}, {"a", "x"}}));
 }
 
 TEST_F(CheckTypeToOperateTest, AnEmptyAnswerGivesNoChecks) {

@@ -4,16 +4,17 @@
 // on the main queue only; detect() may run on two worker threads at once for the same object.
 #include <asio/awaitable.hpp>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
+#include "zentavo/network-contract/common/ordered_map.hpp"
 #include "zentavo/shared/common/models/check_result.hpp"
 #include "zentavo/shared/common/models/check_type.hpp"
 #include "zentavo/shared/common/models/triggered_by.hpp"
 
 namespace zentavo::core {
 class Dispatchers;
-using Configurations = std::map<std::string, std::string>;
+// A check's configuration, in the order of the answer's members.
+using Configurations = TextMap;
 
 class CheckOperation {
  public:

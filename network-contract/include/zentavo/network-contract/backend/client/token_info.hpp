@@ -12,6 +12,8 @@
 
 namespace zentavo::client {
 
+class JsonValue;
+
 // The token endpoint's answer. Only `accessToken` is used; the other fields are read and kept.
 // An immutable value.
 class TokenInfo {
@@ -43,7 +45,7 @@ class TokenInfo {
 
   // Reads "access_token", "expires_in", "token_type" (required) and "refresh_token" (optional,
   // absent by default). Throws JsonDecodingError.
-  static TokenInfo fromJson(const nlohmann::json& json);
+  static TokenInfo fromJson(const JsonValue& json);
   // Writes the members in field order; "refresh_token" only when present.
   nlohmann::ordered_json toJson() const;
 

@@ -16,7 +16,10 @@
 // Everything else strict JSON forbids is refused: comments, single-quoted texts, trailing commas,
 // invalid UTF-8, bad or unpaired \u escapes, raw control characters in texts, anything after the
 // top-level value, and nesting deeper than kMaxJsonDepth arrays and objects. A number too large
-// for a double is refused; one too small for it reads as zero.
+// for a double is refused.
+//
+// What is read is a JsonValue: objects keep the order of their members, and numbers keep their
+// characters as written, so that a text read from an unquoted value or a number is verbatim.
 //
 // All functions are pure and may be called from any thread.
 
@@ -27,6 +30,7 @@
 #include <nlohmann/json.hpp>
 
 #include "zentavo/network-contract/backend/json/json_decoding_error.hpp"
+#include "zentavo/network-contract/backend/json/json_value.hpp"
 
 namespace zentavo::client {
 
@@ -36,7 +40,7 @@ inline constexpr std::size_t kMaxJsonDepth = 256;
 
 // Reads one JSON value, strict or with the leniencies above. Throws JsonDecodingError, carrying
 // the byte offset of the problem, for any other text.
-nlohmann::json parseLenientJson(std::string_view text);
+JsonValue parseLenientJson(std::string_view text);
 
 // Writes a body pretty-printed with an indent of four spaces, members in their stored order.
 // Bytes that are not valid UTF-8 inside texts are replaced by U+FFFD: writing never throws.

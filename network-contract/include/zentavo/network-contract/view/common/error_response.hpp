@@ -11,6 +11,8 @@
 
 namespace zentavo::client {
 
+class JsonValue;
+
 // The back end's error body, or the one the client makes for a refused answer without a body.
 // `errorCode` is any text, listed in ErrorCodes or not. An immutable value.
 class ErrorResponse {
@@ -33,7 +35,7 @@ class ErrorResponse {
   std::string toString() const;
 
   // Reads "error_code" and "description", both required texts. Throws JsonDecodingError.
-  static ErrorResponse fromJson(const nlohmann::json& json);
+  static ErrorResponse fromJson(const JsonValue& json);
   // Writes "error_code", then "description".
   nlohmann::ordered_json toJson() const;
 

@@ -14,6 +14,8 @@
 
 namespace zentavo::client {
 
+class JsonValue;
+
 // The body of the check call: the results of one pass. An immutable value.
 class CheckRequest {
  public:
@@ -32,7 +34,7 @@ class CheckRequest {
   std::string toString() const;
 
   // Reads "checks" (required list). Throws JsonDecodingError.
-  static CheckRequest fromJson(const nlohmann::json& json);
+  static CheckRequest fromJson(const JsonValue& json);
   // Writes "checks", always.
   nlohmann::ordered_json toJson() const;
 

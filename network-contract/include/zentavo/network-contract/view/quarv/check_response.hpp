@@ -11,6 +11,8 @@
 
 namespace zentavo::client {
 
+class JsonValue;
+
 // The answer to the check call: the verdict's action name and the back end's ticket for it.
 // An immutable value.
 class CheckResponse {
@@ -32,7 +34,7 @@ class CheckResponse {
   std::string toString() const;
 
   // Reads "action" and "ticket", both required. Throws JsonDecodingError.
-  static CheckResponse fromJson(const nlohmann::json& json);
+  static CheckResponse fromJson(const JsonValue& json);
   // Writes "action", then "ticket".
   nlohmann::ordered_json toJson() const;
 

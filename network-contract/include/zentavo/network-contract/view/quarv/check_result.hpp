@@ -12,6 +12,8 @@
 
 namespace zentavo::client {
 
+class JsonValue;
+
 // The wire form of one check's result, an element of the check call's body. The texts are not
 // checked here: the core fills them with a check-type name, "OK"/"NOT_OK" and a trigger name.
 // An immutable value.
@@ -43,7 +45,7 @@ class CheckResult {
 
   // Reads "check_type", "status", "duration_ms", "triggered_by" (required) and "error" (optional,
   // null by default). Throws JsonDecodingError.
-  static CheckResult fromJson(const nlohmann::json& json);
+  static CheckResult fromJson(const JsonValue& json);
   // Writes the members in field order; "error" only when it is not null (an empty text is
   // written).
   nlohmann::ordered_json toJson() const;

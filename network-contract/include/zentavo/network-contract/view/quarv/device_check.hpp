@@ -3,16 +3,19 @@
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "zentavo/network-contract/common/ordered_map.hpp"
+
 #include "zentavo/network-contract/view/quarv/os_version_range.hpp"
 
 namespace zentavo::client {
+
+class JsonValue;
 
 // One check that the back end asks for, an element of the registration answer. `checkType` is
 // the name as sent, known or not. An immutable value.
@@ -24,17 +27,15 @@ class DeviceCheck {
   // member holding an empty optional makes the field null.
   struct Changes {
     std::optional<std::string> checkType{};
-    std::optional<std::map<std::string, std::string>> configuration{};
+    std::optional<TextMap> configuration{};
     std::optional<std::optional<OsVersionRange>> osVersion{};
   };
 
-  explicit DeviceCheck(std::string checkType, std::map<std::string, std::string> configuration = {},
+  explicit DeviceCheck(std::string checkType, TextMap configuration = {},
                        std::optional<OsVersionRange> osVersion = std::nullopt);
 
   const std::string& checkType() const noexcept { return checkType_; }
-  const std::map<std::string, std::string>& configuration() const noexcept {
-    return configuration_;
-  }
+  const TextMap& configuration() const noexcept { return configuration_; }
   const std::optional<OsVersionRange>& osVersion() const noexcept { return osVersion_; }
 
   DeviceCheck copy(const Changes& changes) const;
@@ -42,7 +43,7 @@ class DeviceCheck {
 
   // Reads "check_type" (required), "configuration" (optional, empty by default) and
   // "os_version" (optional, null by default). Throws JsonDecodingError.
-  static DeviceCheck fromJson(const nlohmann::json& json);
+  static DeviceCheck fromJson(const JsonValue& json);
   // Writes "check_type"; "configuration" unless empty; "os_version" unless null.
   nlohmann::ordered_json toJson() const;
 
@@ -50,7 +51,7 @@ class DeviceCheck {
 
  private:
   std::string checkType_;
-  std::map<std::string, std::string> configuration_;
+  TextMap configuration_;
   std::optional<OsVersionRange> osVersion_;
 };
 

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,9 +10,13 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "zentavo/network-contract/common/ordered_map.hpp"
+
 #include "zentavo/network-contract/view/quarv/device_check.hpp"
 
 namespace zentavo::client {
+
+class JsonValue;
 
 // The answer to the registration call: the device identifier the back end assigned, the checks
 // it asks for and the application configuration. An immutable value.
@@ -25,24 +28,22 @@ class DeviceResponse {
   struct Changes {
     std::optional<std::string> applicationBundle{};
     std::optional<std::vector<DeviceCheck>> checks{};
-    std::optional<std::map<std::string, std::string>> configuration{};
+    std::optional<TextMap> configuration{};
   };
 
   DeviceResponse(std::string applicationBundle, std::vector<DeviceCheck> checks,
-                 std::map<std::string, std::string> configuration = {});
+                 TextMap configuration = {});
 
   const std::string& applicationBundle() const noexcept { return applicationBundle_; }
   const std::vector<DeviceCheck>& checks() const noexcept { return checks_; }
-  const std::map<std::string, std::string>& configuration() const noexcept {
-    return configuration_;
-  }
+  const TextMap& configuration() const noexcept { return configuration_; }
 
   DeviceResponse copy(const Changes& changes) const;
   std::string toString() const;
 
   // Reads "application_bundle" and "checks" (required) and "configuration" (optional, empty by
   // default). Throws JsonDecodingError.
-  static DeviceResponse fromJson(const nlohmann::json& json);
+  static DeviceResponse fromJson(const JsonValue& json);
   // Writes "application_bundle", "checks", and "configuration" unless empty.
   nlohmann::ordered_json toJson() const;
 
@@ -51,7 +52,7 @@ class DeviceResponse {
  private:
   std::string applicationBundle_;
   std::vector<DeviceCheck> checks_;
-  std::map<std::string, std::string> configuration_;
+  TextMap configuration_;
 };
 
 std::ostream& operator<<(std::ostream& out, const DeviceResponse& response);

@@ -11,6 +11,8 @@
 
 namespace zentavo::client {
 
+class JsonValue;
+
 // One device parameter of the registration body: {"k": key, "v": value}. An immutable value.
 class KeyValue {
  public:
@@ -32,7 +34,7 @@ class KeyValue {
   std::string toString() const;
 
   // Reads "k" (text) and "v" (text or null); both required. Throws JsonDecodingError.
-  static KeyValue fromJson(const nlohmann::json& json);
+  static KeyValue fromJson(const JsonValue& json);
   // Writes "k", then "v" (JSON null for a null value).
   nlohmann::ordered_json toJson() const;
 

@@ -12,6 +12,8 @@
 
 namespace zentavo::client {
 
+class JsonValue;
+
 // The OS versions for which a check applies; a null bound is no bound. An immutable value.
 class OsVersionRange {
  public:
@@ -34,7 +36,7 @@ class OsVersionRange {
 
   // Reads "min_version" and "max_version": both required, each a 32-bit integer or null.
   // Throws JsonDecodingError.
-  static OsVersionRange fromJson(const nlohmann::json& json);
+  static OsVersionRange fromJson(const JsonValue& json);
   // Writes both members, a null bound as JSON null.
   nlohmann::ordered_json toJson() const;
 

@@ -14,6 +14,8 @@
 
 namespace zentavo::client {
 
+class JsonValue;
+
 // The body of the registration call: the device's parameters in order. An immutable value.
 class RegisterDeviceRequest {
  public:
@@ -32,7 +34,7 @@ class RegisterDeviceRequest {
   std::string toString() const;
 
   // Reads "device_params" (required list). Throws JsonDecodingError.
-  static RegisterDeviceRequest fromJson(const nlohmann::json& json);
+  static RegisterDeviceRequest fromJson(const JsonValue& json);
   // Writes "device_params", always.
   nlohmann::ordered_json toJson() const;
 

@@ -1,14 +1,14 @@
 #pragma once
 // CheckWithConfigurations: one check that the back end asked for, with its own configuration and
 // the application configuration of the same answer. An immutable value: safe to read and copy from
-// any thread.
+// any thread. Both maps keep the order of the answer's members; equality and hashing ignore it.
 
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 
+#include "zentavo/network-contract/common/ordered_map.hpp"
 #include "zentavo/shared/common/models/check_type.hpp"
 
 namespace zentavo::core {
@@ -17,18 +17,17 @@ class CheckWithConfigurations {
  public:
   struct Changes {
     std::optional<CheckType> checkType = std::nullopt;
-    std::optional<std::map<std::string, std::string>> configurations = std::nullopt;
-    std::optional<std::map<std::string, std::string>> appConfigurations = std::nullopt;
+    std::optional<TextMap> configurations = std::nullopt;
+    std::optional<TextMap> appConfigurations = std::nullopt;
   };
 
-  CheckWithConfigurations(CheckType checkType, std::map<std::string, std::string> configurations,
-                          std::map<std::string, std::string> appConfigurations);
+  CheckWithConfigurations(CheckType checkType, TextMap configurations, TextMap appConfigurations);
 
   CheckType checkType() const { return checkType_; }
   // The check's own configuration; may be empty.
-  const std::map<std::string, std::string>& configurations() const { return configurations_; }
+  const TextMap& configurations() const { return configurations_; }
   // The application configuration of the registration answer; may be empty.
-  const std::map<std::string, std::string>& appConfigurations() const { return appConfigurations_; }
+  const TextMap& appConfigurations() const { return appConfigurations_; }
 
   CheckWithConfigurations copy(const Changes& changes) const;
   std::string toString() const;
@@ -37,8 +36,8 @@ class CheckWithConfigurations {
 
  private:
   CheckType checkType_;
-  std::map<std::string, std::string> configurations_;
-  std::map<std::string, std::string> appConfigurations_;
+  TextMap configurations_;
+  TextMap appConfigurations_;
 };
 
 }  // namespace zentavo::core
