@@ -20,6 +20,9 @@ target_compile_definitions(zentavo_asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPREC
 target_link_libraries(zentavo_asio INTERFACE Threads::Threads)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   target_compile_definitions(zentavo_asio INTERFACE ASIO_HAS_CO_AWAIT=1)
+  # Clang 14 cannot emit UBSan's function-type check for a coroutine ("Cannot represent a
+  # difference across sections"), so the code that uses asio's coroutines goes without that check.
+  target_compile_options(zentavo_asio INTERFACE -fno-sanitize=function)
 endif()
 
 if(ZENTAVO_BUILD_TESTS)

@@ -9,12 +9,30 @@ target_compile_options(zentavo_warnings INTERFACE -Wall -Wextra -Wpedantic -Werr
 #   set_tests_properties(<test> PROPERTIES RESOURCE_LOCK ${ZENTAVO_PORT_27042_LOCK})
 set(ZENTAVO_PORT_27042_LOCK "zentavo_port_27042")
 
-# zentavo_module(<target> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
-# A module is a static library built from every source under src/, with its public headers
-# under include/. Its tests (every *_test.cpp under tests/) form one test program.
+# zentavo_module(<target> [DEPS <targets...>] [PRIVATE_DEPS <targets...>]
+#                [TEST_DEPS <targets...>] [LINUX_SOURCES <files under src/...>])
+# A module is a static library built from the sources under src/, with its public headers under
+# include/. Its tests (every *_test.cpp under tests/) form one test program.
+# The Linux implementations (src/**/*_linux.cpp) are not picked up by the search: the module names
+# them in LINUX_SOURCES, the one place that says what the module runs on Linux. A *_linux.cpp file
+# that is not listed stops the configuration.
 function(zentavo_module target)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;LINUX_SOURCES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  file(GLOB_RECURSE linux_found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*_linux.cpp)
+  list(TRANSFORM ARG_LINUX_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/src/)
+  foreach(file IN LISTS linux_found)
+    if(NOT file IN_LIST ARG_LINUX_SOURCES)
+      message(FATAL_ERROR "${file} is a Linux implementation that ${target} does not list: add it "
+                          "to LINUX_SOURCES in ${CMAKE_CURRENT_LIST_FILE}")
+    endif()
+  endforeach()
+  if(linux_found)
+    list(REMOVE_ITEM sources ${linux_found})
+  endif()
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    list(APPEND sources ${ARG_LINUX_SOURCES})
+  endif()
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
