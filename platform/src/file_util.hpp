@@ -2,6 +2,9 @@
 
 // Small POSIX file helpers shared by the Linux implementations.
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -10,6 +13,29 @@
 #include <system_error>
 
 namespace zentavo::platform::detail {
+
+// An open file descriptor, closed with the object.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) {
+      ::close(fd_);
+    }
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now and reports a failed close (which may mean lost data).
+  std::error_code close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? std::error_code{} : std::error_code(errno, std::generic_category());
+  }
+
+ private:
+  int fd_;
+};
 
 // What readFile takes from a file at most, unless told otherwise.
 inline constexpr std::size_t kMaxFileSize = 1024 * 1024;

@@ -1,6 +1,7 @@
 #include "keychain_linux.hpp"
 
 #include "file_util.hpp"
+#include "zentavo/platform/private_files.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,7 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kItemSuffix = ".item";
 constexpr std::size_t kMaxFileName = 255;
-constexpr mode_t kFolderMode = 0700;
 // Items hold a seed or a token: a few hundred bytes. A file far larger is not one of ours.
 constexpr std::size_t kMaxItemSize = 64 * 1024;
 constexpr fs::perms kItemPermissions = fs::perms::owner_read | fs::perms::owner_write;
@@ -62,20 +62,7 @@ std::string base64Url(std::string_view bytes) {
 // Makes the folder (and missing parents) private to the user, and puts its mode back to 0700 when
 // something else changed it.
 KeychainStatus ensureFolder(const fs::path& folder) {
-  if (folder.has_parent_path() && makeDirectories(folder.parent_path(), fs::perms::owner_all)) {
-    return KeychainStatus::ioFailure;
-  }
-  if (::mkdir(folder.c_str(), kFolderMode) != 0 && errno != EEXIST) {
-    return KeychainStatus::ioFailure;
-  }
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-    return KeychainStatus::ioFailure;
-  }
-  if ((info.st_mode & 07777) != kFolderMode && ::chmod(folder.c_str(), kFolderMode) != 0) {
-    return KeychainStatus::ioFailure;
-  }
-  return KeychainStatus::success;
+  return makePrivateFolder(folder) ? KeychainStatus::ioFailure : KeychainStatus::success;
 }
 
 // Reads an item file without following a link placed where the item should be. Anything but a

@@ -31,19 +31,33 @@ inline void writeHostBundleInfo(const std::filesystem::path& file) {
       << R"("CFBundleShortVersionString": "1.0", "CFBundleVersion": "7"})";
 }
 
-// Starts zentavo-host against backend, with dataFolder and bundleInfo, to print one verdict.
+// Starts zentavo-host against backend, with dataFolder and bundleInfo, to print one verdict;
+// with umask (octal digits), under that umask (set by a shell that then becomes the host).
 inline std::unique_ptr<ChildProcess> startHost(const testbackend::TestBackend& backend,
                                                const std::filesystem::path& dataFolder,
                                                const std::filesystem::path& bundleInfo,
-                                               const std::vector<std::string>& environment = {}) {
+                                               const std::vector<std::string>& environment = {},
+                                               const char* umask = nullptr) {
   std::vector<std::string> env{"ZENTAVO_DATA_DIR=" + dataFolder.string(),
                                "ZENTAVO_BUNDLE_INFO=" + bundleInfo.string()};
   env.insert(env.end(), environment.begin(), environment.end());
-  return std::make_unique<ChildProcess>(
-      std::vector<std::string>{ZENTAVO_HOST_PATH, "--base-url", backend.baseUrl(), "--api-key",
-                               "key-1", "--token-url", backend.tokenUrl(), "--client-id",
-                               "client-1", "--client-secret", "secret-1", "--timeout-s", "60"},
-      env);
+  std::vector<std::string> argv{ZENTAVO_HOST_PATH,
+                                "--base-url",
+                                backend.baseUrl(),
+                                "--api-key",
+                                "key-1",
+                                "--token-url",
+                                backend.tokenUrl(),
+                                "--client-id",
+                                "client-1",
+                                "--client-secret",
+                                "secret-1",
+                                "--timeout-s",
+                                "60"};
+  if (umask != nullptr)
+    argv.insert(argv.begin(),
+                {"/bin/sh", "-c", std::string("umask ") + umask + " && exec \"$0\" \"$@\""});
+  return std::make_unique<ChildProcess>(std::move(argv), env);
 }
 
 }  // namespace zentavo::reliability

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "zentavo/platform/private_files.hpp"
 #include "zentavo/shared/db/sql_exception.hpp"
 
 namespace zentavo::core::db {
@@ -225,8 +226,7 @@ std::optional<std::int64_t> SqlCursor::getLong(int index) const {
 SqlDriver::SqlDriver(std::shared_ptr<const SqlSchema> schema, std::filesystem::path file)
     : schema_(std::move(schema)), file_(std::move(file)) {
   // A failure shows again, with its reason, when the first statement opens the file.
-  std::error_code ignored;
-  std::filesystem::create_directories(file_.parent_path(), ignored);
+  (void)platform::makePrivateFolder(file_.parent_path());
 }
 
 SqlDriver::~SqlDriver() = default;
@@ -253,13 +253,18 @@ SqlDriver::Connection& SqlDriver::openWriteConnection() {
   if (writeConnection_)
     return *writeConnection_;
 
+  // The file holds the device seed: the folder is made (or put back) 0700 and the file 0600
+  // before SQLite opens it, which gives its journal, -wal and -shm files the same mode. Those
+  // that an earlier version left looser are put back too.
   const std::filesystem::path folder = file_.parent_path();
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
-  if (error && !std::filesystem::is_directory(folder)) {
+  if (const auto error = platform::makePrivateFolder(folder)) {
     throw SqlException("Cannot create database folder " + folder.string() + ": " + error.message(),
                        0);
   }
+  // What cannot be made or put back here, SQLite meets and reports when it opens the file.
+  (void)platform::makePrivateFile(file_);
+  for (const char* companion : {"-journal", "-wal", "-shm"})
+    (void)platform::tightenFileIfPresent(file_.string() + companion);
 
   auto connection = std::make_unique<Connection>(
       openFile(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).release());

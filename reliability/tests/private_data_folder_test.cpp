@@ -1,0 +1,107 @@
+// The data folder is private to the user whatever the umask of the host application
+// (zentavo-host, on the shipped library, in a child process): every folder that the SDK makes is
+// 0700 and every file 0600, the database's journal files included; the database's folder and
+// file left looser by an earlier version are put back; a data folder that the host made itself
+// keeps its mode.
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include "tests/host_process.hpp"
+#include "zentavo/platform/testing/temporary_directory.hpp"
+
+namespace zentavo::reliability {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsSupersetOf;
+using ::testing::StartsWith;
+
+struct FolderCase {
+  const char* name;
+  const char* umask;  // the host's umask
+  // Prepares the data folder (not made yet) before the host starts.
+  std::function<void(const fs::path& dataFolder)> prepare;
+  // The data folder's own mode afterwards.
+  mode_t dataFolderMode;
+};
+
+void PrintTo(const FolderCase& folder, std::ostream* out) {
+  *out << folder.name;
+}
+
+mode_t modeOf(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+const FolderCase kCases[] = {
+    {"NewFolderUnderUmask000", "000", [](const fs::path&) {}, 0700},
+    {"NewFolderUnderUmask022", "022", [](const fs::path&) {}, 0700},
+    {"FolderMadeByTheHost", "000",
+     [](const fs::path& folder) {
+       fs::create_directory(folder);
+       fs::permissions(folder, static_cast<fs::perms>(0755));
+     },
+     0755},
+    {"LooserFilesOfAnEarlierVersion", "022",
+     [](const fs::path& folder) {
+       fs::create_directories(folder / "databases");
+       fs::permissions(folder, static_cast<fs::perms>(0700));
+       fs::permissions(folder / "databases", static_cast<fs::perms>(0755));
+       for (const char* name : {"Zentavo.Database.db", "Zentavo.Database.db-journal"}) {
+         std::ofstream(folder / "databases" / name);  // empty: a new database to SQLite
+         fs::permissions(folder / "databases" / name, static_cast<fs::perms>(0644));
+       }
+     },
+     0700},
+};
+
+class PrivateDataFolderTest : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(PrivateDataFolderTest, EveryFolderIs0700AndEveryFile0600) {
+  const FolderCase& folder = GetParam();
+  platform::testing::TemporaryDirectory root;
+  const fs::path dataFolder = root.path() / "data";
+  const fs::path bundleInfo = root.path() / "Info.json";
+  writeHostBundleInfo(bundleInfo);
+  folder.prepare(dataFolder);
+
+  testbackend::TestBackend backend(hostBackendConfig());
+  const auto host = startHost(backend, dataFolder, bundleInfo, {}, folder.umask);
+  ASSERT_TRUE(host->started()) << "cannot start " << ZENTAVO_HOST_PATH;
+  EXPECT_THAT(host->remainingLines(), ElementsAre(StartsWith("action=")));
+  const int status = host->wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+
+  EXPECT_EQ(modeOf(dataFolder), folder.dataFolderMode);
+  std::map<std::string, mode_t> modes;
+  std::map<std::string, mode_t> wanted;
+  for (const auto& entry : fs::recursive_directory_iterator(dataFolder)) {
+    const std::string name = entry.path().lexically_relative(dataFolder).string();
+    modes[name] = modeOf(entry.path());
+    wanted[name] = entry.is_directory() ? 0700 : 0600;
+  }
+  EXPECT_EQ(modes, wanted);
+  EXPECT_THAT(modes, IsSupersetOf({std::pair<const std::string, mode_t>{"databases", 0700},
+                                   {"databases/Zentavo.Database.db", 0600},
+                                   {"keychain", 0700},
+                                   {"defaults.json", 0600}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(DataFolder, PrivateDataFolderTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zentavo::reliability
