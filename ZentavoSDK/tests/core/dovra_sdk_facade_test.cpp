@@ -93,10 +93,7 @@ TEST_F(FacadeTest, ARefusedInitializeKeepsNoNewManagerAndTellsWhy) {
   auto refuse = [](const InitializeArguments&) -> std::shared_ptr<ServiceProvider> {
     throw std::invalid_argument("BaseUrl must be provided");
   };
-  DovraSDKFacade facade(commands_,
-                        core::Dispatchers(main_.get_executor(), workers_.get_executor(),
-                                          global_.get_executor(), clock_),
-                        refuse);
+  DovraSDKFacade facade(commands_, dispatchers(), refuse);
   const auto status = facade.initialize({"", "key", "", "", ""}, std::nullopt);
   EXPECT_FALSE(status.started);
   EXPECT_EQ(status.message, "BaseUrl must be provided");
@@ -130,13 +127,9 @@ TEST_F(FacadeTest, AManagerThatCannotStartIsNotKept) {
     std::shared_ptr<core::DovraLogSink> logger() const override { return nullptr; }
     std::shared_ptr<client::SettingsStore> settings() const override { return nullptr; }
   };
-  DovraSDKFacade facade(commands_,
-                        core::Dispatchers(main_.get_executor(), workers_.get_executor(),
-                                          global_.get_executor(), clock_),
-                        [this](const InitializeArguments& a) {
-                          return ServiceProvider::createForTesting(
-                              a, std::make_shared<Unwired>(workers_.get_executor()));
-                        });
+  DovraSDKFacade facade(commands_, dispatchers(), [this](const InitializeArguments& a) {
+    return ServiceProvider::createForTesting(a, std::make_shared<Unwired>(workers_.get_executor()));
+  });
   const auto status = facade.initialize({"u", "k", "", "", ""}, std::nullopt);
   EXPECT_FALSE(status.started);
   EXPECT_NE(status.message.find("deviceInfoProvider"), std::string::npos) << status.message;
@@ -262,9 +255,10 @@ TEST_F(FacadeTest, TheFirstRegistrationFillsTheManagerHeldWhenItEnds) {
   ASSERT_NE(first, second);
   drain();
 
-  EXPECT_TRUE(first->operations().empty());
-  ASSERT_EQ(second->operations().size(), 1u);
-  EXPECT_NE(dynamic_cast<VPNNetworkTUNDetection*>(second->operations()[0].get()), nullptr);
+  EXPECT_TRUE(onMain([&] { return first->operations().empty(); }));
+  const auto secondOperations = onMain([&] { return second->operations(); });
+  ASSERT_EQ(secondOperations.size(), 1u);
+  EXPECT_NE(dynamic_cast<VPNNetworkTUNDetection*>(secondOperations[0].get()), nullptr);
   // The first INIT pass ran on the first manager, which had nothing to run; the second
   // manager's own INIT pass ran the detection that the first registration appended to it.
   EXPECT_TRUE(firstContainer->send->sent.empty());
@@ -281,21 +275,25 @@ TEST_F(FacadeTest, RegisterDetectionsWithoutAManagerDoesNothing) {
 
 TEST_F(FacadeTest, RegisterDetectionsAppendsInListOrderAndSkipsTypesWithoutADetection) {
   initialize();  // its registration never runs: the workers stay idle
-  auto& operations = facade_.dovraSDKManager()->operations();
+  auto& operations = onMain([&]() -> auto& { return facade_.dovraSDKManager()->operations(); });
+  // The registration callback calls it on the main queue.
+  auto registerDetections = [&](const std::vector<core::CheckWithConfigurations>& checks) {
+    onMain([&] { facade_.registerDetections(checks); });
+  };
 
-  facade_.registerDetections({});
-  facade_.registerDetections({check(CheckType::OTHER), check(CheckType::TRANSPORT_VPN)});
+  registerDetections({});
+  registerDetections({check(CheckType::OTHER), check(CheckType::TRANSPORT_VPN)});
   EXPECT_TRUE(operations.empty());
 
-  facade_.registerDetections({check(CheckType::JAILBREAK_FRIDA_DETECTION), check(CheckType::OTHER),
-                              check(CheckType::JAILBREAK_SANDBOX)});
+  registerDetections({check(CheckType::JAILBREAK_FRIDA_DETECTION), check(CheckType::OTHER),
+                      check(CheckType::JAILBREAK_SANDBOX)});
   ASSERT_EQ(operations.size(), 2u);
   EXPECT_NE(dynamic_cast<JailbreakFridaDetection*>(operations[0].get()), nullptr);
   EXPECT_NE(dynamic_cast<JailbreakSandboxDetection*>(operations[1].get()), nullptr);
 
   // Checks are not merged: each keeps its own map, behind what the list already holds.
-  facade_.registerDetections({check(CheckType::NETWORK_NAME_IS_UTUN, {{"a", "1"}}),
-                              check(CheckType::NETWORK_NAME_IS_UTUN, {{"b", "2"}})});
+  registerDetections({check(CheckType::NETWORK_NAME_IS_UTUN, {{"a", "1"}}),
+                      check(CheckType::NETWORK_NAME_IS_UTUN, {{"b", "2"}})});
   ASSERT_EQ(operations.size(), 4u);
   EXPECT_EQ(operations[2]->configurations(), (core::Configurations{{"a", "1"}}));
   EXPECT_EQ(operations[3]->configurations(), (core::Configurations{{"b", "2"}}));

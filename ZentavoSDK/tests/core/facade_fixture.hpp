@@ -8,7 +8,7 @@
 #include "zentavo/ZentavoSDK/core/dovra_sdk_facade.hpp"
 #include "zentavo/ZentavoSDK/di/service_provider.hpp"
 #include "zentavo/shared/common/logging/log.hpp"
-#include "zentavo/shared/testing/fake_clock.hpp"
+#include "zentavo/shared/testing/driven_queues.hpp"
 
 #include <gtest/gtest.h>
 #include <asio/io_context.hpp>
@@ -107,7 +107,7 @@ class FakeContainer : public core::BaseServiceProvider {
   std::shared_ptr<core::DovraLogSink> sink_ = std::make_shared<SilentSink>();
 };
 
-class FacadeTest : public ::testing::Test {
+class FacadeTest : public ::testing::Test, protected core::testing::DrivenQueues {
  protected:
   ~FacadeTest() override { core::Log::removeAll(); }
 
@@ -124,27 +124,6 @@ class FacadeTest : public ::testing::Test {
     return facade_.initialize(arguments, params);
   }
 
-  // Runs every queue until none has anything ready.
-  void drain() {
-    for (bool ran = true; ran;) {
-      ran = false;
-      for (auto* queue : {&main_, &workers_, &global_}) {
-        queue->restart();
-        ran |= queue->poll() > 0;
-      }
-    }
-  }
-  // Runs the main and global queues only: work handed to the worker pool waits.
-  void drainWithoutWorkers() {
-    for (bool ran = true; ran;) {
-      ran = false;
-      for (auto* queue : {&main_, &global_}) {
-        queue->restart();
-        ran |= queue->poll() > 0;
-      }
-    }
-  }
-
   std::shared_ptr<ServiceProvider> makeProvider(const InitializeArguments& arguments) {
     if (refuseNext_)
       throw std::invalid_argument(*std::exchange(refuseNext_, std::nullopt));
@@ -155,16 +134,12 @@ class FacadeTest : public ::testing::Test {
     return ServiceProvider::createForTesting(arguments, container);
   }
 
-  asio::io_context main_, workers_, global_;
-  std::shared_ptr<core::testing::FakeClock> clock_ = std::make_shared<core::testing::FakeClock>();
   core::DovraSdk commands_{global_.get_executor()};
   std::vector<std::shared_ptr<FakeContainer>> pending_;
   std::optional<std::string> refuseNext_;  // the next provider is refused with this message
-  DovraSDKFacade facade_{
-      commands_,
-      core::Dispatchers(main_.get_executor(), workers_.get_executor(), global_.get_executor(),
-                        clock_),
-      [this](const InitializeArguments& arguments) { return makeProvider(arguments); }};
+  DovraSDKFacade facade_{commands_, dispatchers(), [this](const InitializeArguments& arguments) {
+                           return makeProvider(arguments);
+                         }};
 };
 
 }  // namespace zentavo::sdk::testing

@@ -166,6 +166,7 @@ void BaseDovraSdkManager::reportNotInitialized() {
 }
 
 void BaseDovraSdkManager::detectAll(TriggeredBy triggeredBy) {
+  ZENTAVO_DCHECK_ON_MAIN_QUEUE(dispatchers_.main());
   if (initFailed_) {
     Log::error("SDK is not initialized! Need to restart the application");
     reportNotInitialized();

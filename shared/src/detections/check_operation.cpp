@@ -2,6 +2,7 @@
 
 #include "zentavo/shared/common/runtime/completion.hpp"
 #include "zentavo/shared/common/runtime/dispatchers.hpp"
+#include "zentavo/shared/common/runtime/main_queue_check.hpp"
 
 #include <asio/post.hpp>
 
@@ -31,10 +32,12 @@ int32_t clampToInt32(int64_t millis) {
 
 asio::awaitable<CheckResult> CheckOperation::invoke(TriggeredBy triggeredBy,
                                                     const Dispatchers& dispatchers) {
+  ZENTAVO_DCHECK_ON_MAIN_QUEUE(dispatchers.main());
   if (cachedResult_ && !runtimeCheck())
     co_return *cachedResult_;
   bool cacheable = true;
   CheckResult result = co_await executeDetection(triggeredBy, dispatchers, cacheable);
+  ZENTAVO_DCHECK_ON_MAIN_QUEUE(dispatchers.main());
   // The first run to complete fills the cache; an overlapping run may have filled it meanwhile.
   if (!cachedResult_ && cacheable)
     cachedResult_ = result;

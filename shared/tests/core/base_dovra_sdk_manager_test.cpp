@@ -34,7 +34,7 @@ TEST_F(ManagerTest, SubscribesToTheFourChannelsBeforeTheRegistrationBegins) {
   initialize(manager);
   drainWithoutWorkers();  // the registration use case waits on the worker pool
   EXPECT_EQ(register_->calls, 0);
-  EXPECT_TRUE(manager->hasObservers());
+  EXPECT_TRUE(onMain([&] { return manager->hasObservers(); }));
 
   const std::vector<std::string> expected{
       "DEBUG Dovra SDK init",
@@ -385,8 +385,8 @@ TEST_F(ManagerTest, ASecondManagerReceivesTheLatestCommands) {
   auto second = makeManager();
   initialize(second);
   drainWithoutWorkers();
-  EXPECT_TRUE(second->hasObservers());
-  EXPECT_TRUE(second->operations().empty());
+  EXPECT_TRUE(onMain([&] { return second->hasObservers(); }));
+  EXPECT_TRUE(onMain([&] { return second->operations().empty(); }));
   drain();
   EXPECT_EQ(setUserId_->ids, (std::vector<std::string>{"u", "u"}));
   // The second manager's INIT pass finds its list empty only until its own callback appends.
@@ -402,10 +402,10 @@ TEST_F(ManagerTest, UnsubscribeLeavesTheNoOpObserver) {
   const auto heard = observer->calls.size();
   facade_.unsubscribe();
   drain();
-  manager->detectAll(TriggeredBy::USER);
+  onMain([&] { manager->detectAll(TriggeredBy::USER); });
   drain();
   EXPECT_EQ(observer->calls.size(), heard);
-  EXPECT_TRUE(manager->hasObservers());
+  EXPECT_TRUE(onMain([&] { return manager->hasObservers(); }));
 }
 
 TEST_F(ManagerTest, ReadingTheProviderBeforeItIsSetNamesIt) {

@@ -1,13 +1,12 @@
 #pragma once
 
-// A manager wired to fakes, with the main queue, the worker pool and the global queue each an
-// io_context that the test drives itself, and a clock in virtual time.
+// A manager wired to fakes, on queues that the test drives itself and a clock in virtual time.
 
 #include "testing/common/logging/recording_writer.hpp"
 #include "zentavo/shared/common/exceptions/failure.hpp"
 #include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/core/base_dovra_sdk_manager.hpp"
-#include "zentavo/shared/testing/fake_clock.hpp"
+#include "zentavo/shared/testing/driven_queues.hpp"
 
 #include <gtest/gtest.h>
 #include <asio/io_context.hpp>
@@ -136,7 +135,7 @@ class FakeOperation : public CheckOperation {
   Configurations configurations_;
 };
 
-class ManagerTest : public ::testing::Test {
+class ManagerTest : public ::testing::Test, protected DrivenQueues {
  protected:
   ManagerTest() {
     provider_->setForegroundObserver(foreground_);
@@ -166,27 +165,6 @@ class ManagerTest : public ::testing::Test {
     });
   }
 
-  // Runs every queue until none has anything ready.
-  void drain() {
-    for (bool ran = true; ran;) {
-      ran = false;
-      for (auto* queue : {&main_, &workers_, &global_}) {
-        queue->restart();
-        ran |= queue->poll() > 0;
-      }
-    }
-  }
-  // Runs the main and global queues only: work handed to the worker pool waits.
-  void drainWithoutWorkers() {
-    for (bool ran = true; ran;) {
-      ran = false;
-      for (auto* queue : {&main_, &global_}) {
-        queue->restart();
-        ran |= queue->poll() > 0;
-      }
-    }
-  }
-
   // The texts the manager logged, "LEVEL text", in order (one writer's view).
   std::vector<std::string> logLines() const {
     std::vector<std::string> lines;
@@ -201,10 +179,7 @@ class ManagerTest : public ::testing::Test {
     return lines;
   }
 
-  asio::io_context main_, workers_, global_;
-  std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
-  Dispatchers dispatchers_{main_.get_executor(), workers_.get_executor(), global_.get_executor(),
-                           clock_};
+  Dispatchers dispatchers_ = dispatchers();
   DovraSdk facade_{global_.get_executor()};
   std::shared_ptr<LogJournal> journal_ = std::make_shared<LogJournal>();
   std::shared_ptr<FakeForeground> foreground_ = std::make_shared<FakeForeground>();

@@ -15,6 +15,7 @@
 #include "zentavo/shared/common/models/check_with_configurations.hpp"
 #include "zentavo/shared/common/models/triggered_by.hpp"
 #include "zentavo/shared/common/runtime/dispatchers.hpp"
+#include "zentavo/shared/common/runtime/main_queue_check.hpp"
 #include "zentavo/shared/common/util/set_once.hpp"
 #include "zentavo/shared/core/dovra_sdk.hpp"
 #include "zentavo/shared/core/fraudulent_check_observer.hpp"
@@ -58,7 +59,10 @@ class BaseDovraSdkManager : public std::enable_shared_from_this<BaseDovraSdkMana
   }
 
   // The live list of operations; the registration callback appends to it (main queue only).
-  Operations& operations() { return operations_; }
+  Operations& operations() {
+    ZENTAVO_DCHECK_ON_MAIN_QUEUE(dispatchers_.main());
+    return operations_;
+  }
   // The task context: every task of the manager runs on dispatchers().main().
   virtual const Dispatchers& dispatchers() const { return dispatchers_; }
 
@@ -69,7 +73,11 @@ class BaseDovraSdkManager : public std::enable_shared_from_this<BaseDovraSdkMana
   // Starts a pass with `triggeredBy`, or reports why none runs. Main queue only.
   void detectAll(TriggeredBy triggeredBy);
 
-  bool hasObservers() const { return observer_ != nullptr; }
+  // Main queue only.
+  bool hasObservers() const {
+    ZENTAVO_DCHECK_ON_MAIN_QUEUE(dispatchers_.main());
+    return observer_ != nullptr;
+  }
 
   // Reads the period of the periodic loop from the first check's application configuration.
   static int64_t choosePeriod(const std::vector<CheckWithConfigurations>& checks);
