@@ -245,6 +245,8 @@ TEST_F(ManagerTest, APeriodicPassStillRunningMakesLaterTicksSkipButNotChecks) {
   drain();
   EXPECT_EQ(detection->runs, 4);
   EXPECT_EQ(detection->pending.back().first, TriggeredBy::PERIODIC);
+  detection->complete(true);  // a run left waiting would keep the pass and the manager alive
+  drain();
 }
 
 TEST_F(ManagerTest, VerdictGoesToTheObserverInTheSlotWhenThePassEnds) {
