@@ -23,7 +23,9 @@ namespace {
 
 using testbackend::Fault;
 
-constexpr std::chrono::milliseconds kTimeout{200};
+// Long enough for a loaded machine (two cores under a sanitizer) to answer every request that is
+// not held; a held one waits three times as long.
+constexpr std::chrono::milliseconds kTimeout{1000};
 
 // What came back for one request: an answer, or no complete answer at all.
 struct Outcome {
