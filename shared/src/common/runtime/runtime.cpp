@@ -1,22 +1,139 @@
 #include "zentavo/shared/common/runtime/runtime.hpp"
 
+#include <asio/execution.hpp>
+#include <asio/executor_work_guard.hpp>
+#include <asio/prefer.hpp>
+#include <asio/query.hpp>
+#include <asio/require.hpp>
+#include <asio/thread_pool.hpp>
+
+#include <shared_mutex>
+#include <type_traits>
+#include <utility>
+
 namespace zentavo::core {
 
+namespace {
+
+// An io_context or a thread_pool whose queued work can be let go while it stays allocated.
+template <class Context>
+class Abandonable : public Context {
+ public:
+  using Context::Context;
+  // Destroys the work still queued; later work stays queued until the context is destroyed.
+  void abandon() { this->shutdown(); }
+};
+
+}  // namespace
+
+struct Runtime::Queues {
+  Queues(std::size_t workerThreads, std::size_t globalThreads)
+      : mainWork(asio::make_work_guard(main)), workers(workerThreads), global(globalThreads) {}
+
+  // Lets queued work go and refuses later work: from then on what is posted is destroyed at once.
+  void close() {
+    {
+      std::unique_lock lock(gate);
+      closed = true;
+    }
+    // Destroying queued work may post again (a coroutine's frame letting its completion go): the
+    // gate is closed already, so that work goes at once too.
+    main.abandon();
+    workers.abandon();
+    global.abandon();
+  }
+
+  Abandonable<asio::io_context> main;
+  asio::executor_work_guard<asio::io_context::executor_type> mainWork;
+  Abandonable<asio::thread_pool> workers;
+  Abandonable<asio::thread_pool> global;
+  std::shared_mutex gate;  // shared by posts; held alone while closing
+  bool closed = false;     // guarded by gate
+};
+
+namespace {
+
+// An executor of one of the runtime's queues that keeps the queues allocated while it exists, and
+// lets posted work go at once after the runtime has been destroyed.
+template <class Inner>
+class KeptExecutor {
+ public:
+  KeptExecutor(Inner inner, std::shared_ptr<Runtime::Queues> queues)
+      : inner_(std::move(inner)), queues_(std::move(queues)) {}
+
+  template <class Property>
+  auto query(const Property& property) const
+      -> decltype(asio::query(std::declval<const Inner&>(), property)) {
+    return asio::query(inner_, property);
+  }
+
+  template <class Property>
+  auto require(const Property& property) const -> KeptExecutor<
+      std::decay_t<decltype(asio::require(std::declval<const Inner&>(), property))>> {
+    return {asio::require(inner_, property), queues_};
+  }
+
+  template <class Property>
+  auto prefer(const Property& property) const -> KeptExecutor<
+      std::decay_t<decltype(asio::prefer(std::declval<const Inner&>(), property))>> {
+    return {asio::prefer(inner_, property), queues_};
+  }
+
+  template <class Function>
+  void execute(Function&& function) const {
+    {
+      std::shared_lock lock(queues_->gate);
+      if (!queues_->closed) {
+        asio::execution::execute(inner_, std::forward<Function>(function));
+        return;
+      }
+    }
+    // Closed: the work goes here, outside the lock, since letting it go may post again.
+    std::decay_t<Function> dropped(std::forward<Function>(function));
+    (void)dropped;
+  }
+
+  friend bool operator==(const KeptExecutor& a, const KeptExecutor& b) noexcept {
+    return a.inner_ == b.inner_;
+  }
+  friend bool operator!=(const KeptExecutor& a, const KeptExecutor& b) noexcept {
+    return !(a == b);
+  }
+
+ private:
+  template <class>
+  friend class KeptExecutor;
+
+  Inner inner_;
+  std::shared_ptr<Runtime::Queues> queues_;
+};
+
+template <class Inner>
+asio::any_io_executor kept(Inner inner, const std::shared_ptr<Runtime::Queues>& queues) {
+  return KeptExecutor<Inner>(std::move(inner), queues);
+}
+
+}  // namespace
+
 Runtime::Runtime(std::shared_ptr<Clock> clock, std::size_t workerThreads, std::size_t globalThreads)
-    : mainWork_(asio::make_work_guard(mainQueue_)),
-      workers_(workerThreads),
-      global_(globalThreads),
-      dispatchers_(mainQueue_.get_executor(), workers_.get_executor(), global_.get_executor(),
-                   std::move(clock)) {}
+    : queues_(std::make_shared<Queues>(workerThreads, globalThreads)),
+      dispatchers_(kept(queues_->main.get_executor(), queues_),
+                   kept(queues_->workers.get_executor(), queues_),
+                   kept(queues_->global.get_executor(), queues_), std::move(clock)) {}
 
 Runtime::~Runtime() {
   stop();
+  queues_->close();
 }
 
 Runtime& Runtime::shared() {
   // Never destroyed: tasks of the SDK live for the process and may still be queued at exit.
   static Runtime* const runtime = new Runtime();
   return *runtime;
+}
+
+asio::io_context& Runtime::mainQueue() {
+  return queues_->main;
 }
 
 bool Runtime::beginHostRun() {
@@ -27,8 +144,8 @@ bool Runtime::beginHostRun() {
   mainOwner_ = self;
   hostRunning_ = true;
   // A stopMainQueue() ended the previous run; no other thread runs the queue now.
-  if (mainQueue_.stopped())
-    mainQueue_.restart();
+  if (queues_->main.stopped())
+    queues_->main.restart();
   return true;
 }
 
@@ -40,7 +157,7 @@ void Runtime::endHostRun() {
 bool Runtime::runMainQueue() {
   if (!beginHostRun())
     return false;
-  mainQueue_.run();
+  queues_->main.run();
   endHostRun();
   return true;
 }
@@ -48,7 +165,7 @@ bool Runtime::runMainQueue() {
 bool Runtime::runMainQueueFor(std::chrono::nanoseconds duration) {
   if (!beginHostRun())
     return false;
-  mainQueue_.run_for(duration);
+  queues_->main.run_for(duration);
   endHostRun();
   return true;
 }
@@ -56,14 +173,14 @@ bool Runtime::runMainQueueFor(std::chrono::nanoseconds duration) {
 void Runtime::stopMainQueue() {
   std::lock_guard lock(mutex_);
   if (hostRunning_)
-    mainQueue_.stop();
+    queues_->main.stop();
 }
 
 void Runtime::startMainThread() {
   std::lock_guard lock(mutex_);
   if (stopped_ || mainOwner_ != std::thread::id())
     return;
-  mainThread_.emplace([this] { mainQueue_.run(); });
+  mainThread_.emplace([queues = queues_] { queues->main.run(); });
   mainOwner_ = mainThread_->get_id();
 }
 
@@ -72,10 +189,10 @@ void Runtime::stop() {
     std::lock_guard lock(mutex_);
     stopped_ = true;
   }
-  mainWork_.reset();
-  mainQueue_.stop();
-  workers_.stop();
-  global_.stop();
+  queues_->mainWork.reset();
+  queues_->main.stop();
+  queues_->workers.stop();
+  queues_->global.stop();
   std::optional<std::thread> thread;
   {
     std::lock_guard lock(mutex_);
@@ -83,8 +200,8 @@ void Runtime::stop() {
   }
   if (thread && thread->joinable())
     thread->join();
-  workers_.join();
-  global_.join();
+  queues_->workers.join();
+  queues_->global.join();
 }
 
 }  // namespace zentavo::core

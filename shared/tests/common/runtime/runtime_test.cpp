@@ -3,6 +3,7 @@
 #include "zentavo/shared/common/runtime/completion.hpp"
 #include "zentavo/shared/common/runtime/serial_queue.hpp"
 #include "zentavo/shared/common/runtime/tasks.hpp"
+#include "zentavo/shared/core/dovra_sdk.hpp"
 #include "zentavo/shared/testing/fake_clock.hpp"
 
 #include <gtest/gtest.h>
@@ -365,6 +366,68 @@ TEST(BroadcastChannelThreadsTest, ConcurrentSendersLoseNothingForAWaitingSubscri
   std::sort(received.begin(), received.end());
   for (int i = 0; i < kValues; ++i)
     EXPECT_EQ(received[i], i);
+}
+
+// Objects that outlive a runtime: a task waiting for a completion that another thread holds, and
+// executors kept by whoever was handed them. Run under the asan and tsan presets, a use of the
+// destroyed queues shows.
+TEST(RuntimeTeardownTest, WorkThatOutlivesTheRuntimeIsLetGoWithoutRunning) {
+  auto alive = std::make_shared<int>(0);
+  std::weak_ptr<int> frame = alive;
+  std::optional<Completion<int>> held;
+  asio::any_io_executor main;
+  asio::any_io_executor workers;
+  bool resumed = false;
+  {
+    Runtime runtime;
+    main = runtime.dispatchers().main();
+    workers = runtime.dispatchers().workers();
+    std::promise<void> waiting;
+    launch(main, "waits", [&, alive = std::move(alive)]() -> asio::awaitable<void> {
+      co_await awaitCompletion<int>(main, [&](Completion<int> completion) {
+        held = std::move(completion);
+        waiting.set_value();
+      });
+      resumed = true;
+    });
+    runtime.startMainThread();
+    waiting.get_future().wait();
+  }
+  EXPECT_FALSE(frame.expired());  // the task still waits, held by the completion
+  (*held)(7);                     // hands its resumption to the destroyed runtime's main queue
+  EXPECT_FALSE(resumed);
+  EXPECT_TRUE(frame.expired());
+  held.reset();
+  bool ran = false;
+  asio::post(main, [&] { ran = true; });
+  asio::post(workers, [&] { ran = true; });
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(main, main);
+}
+
+TEST(RuntimeTeardownTest, AFacadeThatOutlivesItsRuntimeClosesItsChannelsSafely) {
+  for (bool subscribedFirst : {false, true}) {
+    std::unique_ptr<DovraSdk> facade;
+    {
+      Runtime runtime;
+      facade = std::make_unique<DovraSdk>(runtime.dispatchers().global());
+      std::promise<void> started;
+      launch(runtime.dispatchers().main(), "subscription",
+             [&facade, &started]() -> asio::awaitable<void> {
+               auto subscription = facade->loggingChannel().subscribe();
+               started.set_value();
+               for (;;)
+                 co_await subscription.receive();
+             });
+      facade->logging(true);
+      if (subscribedFirst) {
+        runtime.startMainThread();
+        started.get_future().wait();
+      }
+    }
+    facade->logging(false);
+    facade.reset();
+  }
 }
 
 }  // namespace

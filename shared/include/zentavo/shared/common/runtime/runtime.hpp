@@ -11,6 +11,12 @@
 //
 // Thread safety: every member may be called from any thread. The destructor stops the queues and
 // joins their threads; it must not run on one of them.
+//
+// Teardown in any order: the executors that dispatchers() hands out keep the queues' memory alive,
+// so objects that outlive the runtime (a facade, a manager, a task waiting in a channel, a
+// completion held by another thread) may still post, compare, track work with or let go of them.
+// Once the runtime is destroyed, work queued on it is let go without running, and work posted
+// later is let go at once.
 
 #include "zentavo/shared/common/runtime/dispatchers.hpp"
 
@@ -44,7 +50,7 @@ class Runtime {
   static Runtime& shared();
 
   const Dispatchers& dispatchers() const { return dispatchers_; }
-  asio::io_context& mainQueue() { return mainQueue_; }
+  asio::io_context& mainQueue();
 
   // Runs the main queue on the calling thread until stopMainQueue() or stop(). Refused (returns
   // false at once) when another thread owns the main queue, when the calling thread already runs
@@ -60,15 +66,15 @@ class Runtime {
   // Stops the main queue and the pools; waits for the runtime's own threads.
   void stop();
 
+  // The queues, shared with every executor that dispatchers() hands out.
+  struct Queues;
+
  private:
   // Claims the main queue for a run on the calling thread; false when refused.
   bool beginHostRun();
   void endHostRun();
 
-  asio::io_context mainQueue_;
-  asio::executor_work_guard<asio::io_context::executor_type> mainWork_;
-  asio::thread_pool workers_;
-  asio::thread_pool global_;
+  std::shared_ptr<Queues> queues_;
   Dispatchers dispatchers_;
   std::mutex mutex_;
   // Guarded by mutex_: the thread that owns the main queue (none yet: default id), whether a host
