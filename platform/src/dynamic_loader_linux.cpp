@@ -61,8 +61,10 @@ class LinuxDynamicLoader final : public DynamicLoader {
 }  // namespace
 
 std::shared_ptr<const DynamicLoader> DynamicLoader::system() {
-  static const std::shared_ptr<const DynamicLoader> loader = std::make_shared<LinuxDynamicLoader>();
-  return loader;
+  // Never destroyed: a worker may still use it while the process exits.
+  static const auto* const loader =
+      new std::shared_ptr<const DynamicLoader>(std::make_shared<LinuxDynamicLoader>());
+  return *loader;
 }
 
 }  // namespace zentavo::platform

@@ -44,9 +44,10 @@ class LinuxProxySettings final : public ProxySettings {
 }  // namespace
 
 std::shared_ptr<const ProxySettings> ProxySettings::system() {
-  static const std::shared_ptr<const ProxySettings> settings =
-      std::make_shared<LinuxProxySettings>();
-  return settings;
+  // Never destroyed: a request in flight may still read it while the process exits.
+  static const auto* const settings =
+      new std::shared_ptr<const ProxySettings>(std::make_shared<LinuxProxySettings>());
+  return *settings;
 }
 
 }  // namespace zentavo::platform

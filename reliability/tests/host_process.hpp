@@ -31,6 +31,20 @@ inline void writeHostBundleInfo(const std::filesystem::path& file) {
       << R"("CFBundleShortVersionString": "1.0", "CFBundleVersion": "7"})";
 }
 
+// The command line of zentavo-host against backend, giving up after timeoutSeconds.
+inline std::vector<std::string> hostArguments(const testbackend::TestBackend& backend,
+                                              const std::string& timeoutSeconds = "60") {
+  return {ZENTAVO_HOST_PATH, "--base-url",       backend.baseUrl(), "--api-key", "key-1",
+          "--token-url",     backend.tokenUrl(), "--client-id",     "client-1",  "--client-secret",
+          "secret-1",        "--timeout-s",      timeoutSeconds};
+}
+
+// The environment that gives zentavo-host dataFolder and bundleInfo.
+inline std::vector<std::string> hostEnvironment(const std::filesystem::path& dataFolder,
+                                                const std::filesystem::path& bundleInfo) {
+  return {"ZENTAVO_DATA_DIR=" + dataFolder.string(), "ZENTAVO_BUNDLE_INFO=" + bundleInfo.string()};
+}
+
 // Starts zentavo-host against backend, with dataFolder and bundleInfo, to print one verdict;
 // with umask (octal digits), under that umask (set by a shell that then becomes the host).
 inline std::unique_ptr<ChildProcess> startHost(const testbackend::TestBackend& backend,
@@ -38,22 +52,9 @@ inline std::unique_ptr<ChildProcess> startHost(const testbackend::TestBackend& b
                                                const std::filesystem::path& bundleInfo,
                                                const std::vector<std::string>& environment = {},
                                                const char* umask = nullptr) {
-  std::vector<std::string> env{"ZENTAVO_DATA_DIR=" + dataFolder.string(),
-                               "ZENTAVO_BUNDLE_INFO=" + bundleInfo.string()};
+  std::vector<std::string> env = hostEnvironment(dataFolder, bundleInfo);
   env.insert(env.end(), environment.begin(), environment.end());
-  std::vector<std::string> argv{ZENTAVO_HOST_PATH,
-                                "--base-url",
-                                backend.baseUrl(),
-                                "--api-key",
-                                "key-1",
-                                "--token-url",
-                                backend.tokenUrl(),
-                                "--client-id",
-                                "client-1",
-                                "--client-secret",
-                                "secret-1",
-                                "--timeout-s",
-                                "60"};
+  std::vector<std::string> argv = hostArguments(backend);
   if (umask != nullptr)
     argv.insert(argv.begin(),
                 {"/bin/sh", "-c", std::string("umask ") + umask + " && exec \"$0\" \"$@\""});

@@ -18,8 +18,10 @@ constexpr std::string_view kCreateDeviceTable =
 }  // namespace
 
 const std::shared_ptr<const SqlSchema>& ZentavoDatabase::Schema::instance() {
-  static const std::shared_ptr<const SqlSchema> schema = std::make_shared<const Schema>();
-  return schema;
+  // Never destroyed: a worker may still open the database while the process exits.
+  static const auto* const schema =
+      new std::shared_ptr<const SqlSchema>(std::make_shared<const Schema>());
+  return *schema;
 }
 
 void ZentavoDatabase::Schema::create(SqlDriver& driver) const {

@@ -25,8 +25,9 @@ constexpr std::string_view kInsertDeviceSql =
 constexpr std::string_view kDeleteDeviceSql = "DELETE FROM Device";
 
 const std::vector<std::string>& deviceKeys() {
-  static const std::vector<std::string> keys{"Device"};
-  return keys;
+  // Never destroyed: a worker may still run a query while the process exits.
+  static const auto* const keys = new std::vector<std::string>{"Device"};
+  return *keys;
 }
 
 template <class T>

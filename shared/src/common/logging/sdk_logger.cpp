@@ -5,8 +5,9 @@
 namespace zentavo::core {
 
 std::shared_ptr<SdkLogger> SdkLogger::instance() {
-  static const std::shared_ptr<SdkLogger> theInstance(new SdkLogger());
-  return theInstance;
+  // Never destroyed: worker threads may still log while the process exits.
+  static const auto* const theInstance = new std::shared_ptr<SdkLogger>(new SdkLogger());
+  return *theInstance;
 }
 
 void SdkLogger::log(const std::string& message) {
