@@ -5,28 +5,18 @@
 // before the first pass and only read afterwards.
 
 #include <string_view>
-#include <utility>
 
-#include "zentavo/shared/detections/check_operation.hpp"
+#include "zentavo/shared/detections/configurable_check_operation.hpp"
 
 namespace zentavo::core {
 
-class InternalDirectionConflictsOperation : public CheckOperation {
+class InternalDirectionConflictsOperation : public ConfigurableCheckOperation {
  public:
   // The configuration key of the suspicious internal path texts.
   static constexpr std::string_view SUSPICIOUS_PACKAGE_CONFIG =
       "suspicious_internal_path_name_texts";
 
   CheckType type() const override { return CheckType::INTERNAL_DIR_CONFLICTS; }
-  const Configurations& configurations() const override { return configurations_; }
-
-  // Replaces the configuration map as a whole; the cached result is left as it is.
-  virtual void setConfigurations(Configurations configurations) {
-    configurations_ = std::move(configurations);
-  }
-
- private:
-  Configurations configurations_;
 };
 
 }  // namespace zentavo::core

@@ -4,25 +4,14 @@
 // The configurations (empty until set) are replaced on the main queue before the first pass and
 // only read afterwards.
 
-#include <utility>
-
-#include "zentavo/shared/detections/check_operation.hpp"
+#include "zentavo/shared/detections/configurable_check_operation.hpp"
 
 namespace zentavo::core {
 
-class AppDebuggableOperation : public CheckOperation {
+class AppDebuggableOperation : public ConfigurableCheckOperation {
  public:
   CheckType type() const override { return CheckType::APP_DEBUGGABLE; }
-  const Configurations& configurations() const override { return configurations_; }
   bool runtimeCheck() const override { return true; }
-
-  // Replaces the configuration map as a whole; the cached result is left as it is.
-  virtual void setConfigurations(Configurations configurations) {
-    configurations_ = std::move(configurations);
-  }
-
- private:
-  Configurations configurations_;
 };
 
 }  // namespace zentavo::core

@@ -5,27 +5,17 @@
 // and only read afterwards.
 
 #include <string_view>
-#include <utility>
 
-#include "zentavo/shared/detections/check_operation.hpp"
+#include "zentavo/shared/detections/configurable_check_operation.hpp"
 
 namespace zentavo::core {
 
-class AppSignatureValidationOperation : public CheckOperation {
+class AppSignatureValidationOperation : public ConfigurableCheckOperation {
  public:
   // The configuration key of the expected signature.
   static constexpr std::string_view APP_SIGNATURE = "app_signature";
 
   CheckType type() const override { return CheckType::APP_SIGNATURE; }
-  const Configurations& configurations() const override { return configurations_; }
-
-  // Replaces the configuration map as a whole; the cached result is left as it is.
-  virtual void setConfigurations(Configurations configurations) {
-    configurations_ = std::move(configurations);
-  }
-
- private:
-  Configurations configurations_;
 };
 
 }  // namespace zentavo::core

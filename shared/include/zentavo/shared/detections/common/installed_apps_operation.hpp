@@ -5,27 +5,17 @@
 // before the first pass and only read afterwards.
 
 #include <string_view>
-#include <utility>
 
-#include "zentavo/shared/detections/check_operation.hpp"
+#include "zentavo/shared/detections/configurable_check_operation.hpp"
 
 namespace zentavo::core {
 
-class InstalledAppsOperation : public CheckOperation {
+class InstalledAppsOperation : public ConfigurableCheckOperation {
  public:
   // The configuration key of the suspicious applications.
   static constexpr std::string_view SUSPICIOUS_APPS_CONFIG = "suspicious_apps";
 
-  const Configurations& configurations() const override { return configurations_; }
   bool runtimeCheck() const override { return true; }
-
-  // Replaces the configuration map as a whole; the cached result is left as it is.
-  virtual void setConfigurations(Configurations configurations) {
-    configurations_ = std::move(configurations);
-  }
-
- private:
-  Configurations configurations_;
 };
 
 }  // namespace zentavo::core

@@ -4,28 +4,19 @@
 // run on two worker threads at once. The configurations (empty until set) are replaced on the main
 // queue before the first pass and only read afterwards.
 
-#include <utility>
-
-#include "zentavo/shared/detections/check_operation.hpp"
+#include "zentavo/shared/detections/configurable_check_operation.hpp"
 
 namespace zentavo::core {
 
-class LocationMockFlagsOperation : public CheckOperation {
+class LocationMockFlagsOperation : public ConfigurableCheckOperation {
  public:
   CheckType type() const override { return type_; }
-  const Configurations& configurations() const override { return configurations_; }
   bool runtimeCheck() const override { return true; }
-
-  // Replaces the configuration map as a whole; the cached result is left as it is.
-  virtual void setConfigurations(Configurations configurations) {
-    configurations_ = std::move(configurations);
-  }
   // Replaces the check type; the cached result is left as it is.
   virtual void setType(CheckType type) { type_ = type; }
 
  private:
   CheckType type_ = CheckType::MOCK_LOCATION_FLAGS;
-  Configurations configurations_;
 };
 
 }  // namespace zentavo::core

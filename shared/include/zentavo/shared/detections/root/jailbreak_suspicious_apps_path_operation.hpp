@@ -4,24 +4,13 @@
 // two worker threads at once. The configurations (empty until set) are replaced on the main queue
 // before the first pass and only read afterwards.
 
-#include <utility>
-
-#include "zentavo/shared/detections/check_operation.hpp"
+#include "zentavo/shared/detections/configurable_check_operation.hpp"
 
 namespace zentavo::core {
 
-class JailbreakSuspiciousAppsPathOperation : public CheckOperation {
+class JailbreakSuspiciousAppsPathOperation : public ConfigurableCheckOperation {
  public:
   CheckType type() const override { return CheckType::JAILBREAK_SUSPICIOUS_APPS_PATH; }
-  const Configurations& configurations() const override { return configurations_; }
-
-  // Replaces the configuration map as a whole; the cached result is left as it is.
-  virtual void setConfigurations(Configurations configurations) {
-    configurations_ = std::move(configurations);
-  }
-
- private:
-  Configurations configurations_;
 };
 
 }  // namespace zentavo::core

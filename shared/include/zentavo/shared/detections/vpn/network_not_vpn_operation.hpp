@@ -4,25 +4,14 @@
 // The configurations (empty until set) are replaced on the main queue before the first pass and
 // only read afterwards.
 
-#include <utility>
-
-#include "zentavo/shared/detections/check_operation.hpp"
+#include "zentavo/shared/detections/configurable_check_operation.hpp"
 
 namespace zentavo::core {
 
-class NetworkNotVpnOperation : public CheckOperation {
+class NetworkNotVpnOperation : public ConfigurableCheckOperation {
  public:
   CheckType type() const override { return CheckType::NET_CAPABILITY_NOT_VPN; }
-  const Configurations& configurations() const override { return configurations_; }
   bool runtimeCheck() const override { return true; }
-
-  // Replaces the configuration map as a whole; the cached result is left as it is.
-  virtual void setConfigurations(Configurations configurations) {
-    configurations_ = std::move(configurations);
-  }
-
- private:
-  Configurations configurations_;
 };
 
 }  // namespace zentavo::core

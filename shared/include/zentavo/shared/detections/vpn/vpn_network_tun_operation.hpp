@@ -5,28 +5,18 @@
 // only read afterwards.
 
 #include <string_view>
-#include <utility>
 
-#include "zentavo/shared/detections/check_operation.hpp"
+#include "zentavo/shared/detections/configurable_check_operation.hpp"
 
 namespace zentavo::core {
 
-class VpnNetworkTUNOperation : public CheckOperation {
+class VpnNetworkTUNOperation : public ConfigurableCheckOperation {
  public:
   // The name of TUN interfaces.
   static constexpr std::string_view TUN_NETWORK_NAME = "tun";
 
   CheckType type() const override { return CheckType::NETWORK_NAME_IS_TUN; }
-  const Configurations& configurations() const override { return configurations_; }
   bool runtimeCheck() const override { return true; }
-
-  // Replaces the configuration map as a whole; the cached result is left as it is.
-  virtual void setConfigurations(Configurations configurations) {
-    configurations_ = std::move(configurations);
-  }
-
- private:
-  Configurations configurations_;
 };
 
 }  // namespace zentavo::core
