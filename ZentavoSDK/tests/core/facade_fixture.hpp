@@ -9,12 +9,12 @@
 #include "zentavo/ZentavoSDK/di/service_provider.hpp"
 #include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/testing/driven_queues.hpp"
+#include "zentavo/shared/testing/fake_use_cases.hpp"
 
 #include <gtest/gtest.h>
 #include <asio/io_context.hpp>
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -23,40 +23,9 @@
 
 namespace zentavo::sdk::testing {
 
-class FakeRegister : public core::RegisterHardwareUseCase {
- public:
-  explicit FakeRegister(asio::any_io_executor workers)
-      : RegisterHardwareUseCase(nullptr, std::move(workers)) {}
-  Outcome execute(const core::RegisterHardwareParameters&) override { return outcome; }
-  Outcome outcome = std::vector<core::CheckWithConfigurations>{};
-};
-
-class FakeSend : public core::SendChecksForActionUseCase {
- public:
-  explicit FakeSend(asio::any_io_executor workers)
-      : SendChecksForActionUseCase(nullptr, nullptr, nullptr, nullptr, std::move(workers)) {}
-  Outcome execute(const core::SendChecksForActionParameters& parameters) override {
-    std::lock_guard lock(mutex);
-    sent.push_back(parameters);
-    if (!outcome.has_value())
-      return outcome;
-    return std::make_pair(outcome->first, "ticket-" + std::to_string(sent.size()));
-  }
-  std::mutex mutex;
-  Outcome outcome = std::make_pair(core::Action::SAFE, std::string());  // guarded by mutex
-  std::vector<core::SendChecksForActionParameters> sent;                // guarded by mutex
-};
-
-class FakeSetUserId : public core::SetUserIdUseCase {
- public:
-  explicit FakeSetUserId(asio::any_io_executor workers)
-      : SetUserIdUseCase(nullptr, std::move(workers)) {}
-  Outcome execute(const core::SetUserIdParams& parameters) override {
-    ids.push_back(parameters.id);
-    return {};
-  }
-  std::vector<std::string> ids;
-};
+using core::testing::FakeRegister;
+using core::testing::FakeSend;
+using core::testing::FakeSetUserId;
 
 class InForeground : public core::ForegroundObserver {
  public:
@@ -86,6 +55,9 @@ class FakeContainer : public core::BaseServiceProvider {
         registration(std::make_shared<FakeRegister>(workers)),
         send(std::make_shared<FakeSend>(workers)),
         setUserId(std::make_shared<FakeSetUserId>(workers)) {
+    // Each pass's verdict carries its own ticket: "ticket-1", "ticket-2", ...
+    send->outcome = std::make_pair(core::Action::SAFE, std::string("ticket-"));
+    send->numberTickets = true;
     setForegroundObserver(std::make_shared<InForeground>());
     setDeviceInfoProvider(std::make_shared<EmptyDevice>());
     setRegisterHardwareUseCase(registration);

@@ -7,6 +7,7 @@
 #include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/core/base_dovra_sdk_manager.hpp"
 #include "zentavo/shared/testing/driven_queues.hpp"
+#include "zentavo/shared/testing/fake_use_cases.hpp"
 
 #include <gtest/gtest.h>
 #include <asio/io_context.hpp>
@@ -15,7 +16,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,41 +51,6 @@ class FakeDeviceInfo : public DeviceInfoProvider {
   Device device() override { return Device::empty(); }
   ApplicationInfo fetchApplicationData() override { return applicationInfo(); }
   ApplicationInfo applicationInfo() override { return ApplicationInfo("pkg", "1.0", 0, 0); }
-};
-
-class FakeRegister : public RegisterHardwareUseCase {
- public:
-  using RegisterHardwareUseCase::RegisterHardwareUseCase;
-  Outcome execute(const RegisterHardwareParameters&) override {
-    ++calls;
-    return outcome;
-  }
-  Outcome outcome = std::vector<CheckWithConfigurations>{};
-  int calls = 0;
-};
-
-class FakeSend : public SendChecksForActionUseCase {
- public:
-  using SendChecksForActionUseCase::SendChecksForActionUseCase;
-  // Runs on worker threads, several at once on a real pool.
-  Outcome execute(const SendChecksForActionParameters& parameters) override {
-    std::lock_guard lock(mutex);
-    sent.push_back(parameters);
-    return outcome;
-  }
-  std::mutex mutex;
-  Outcome outcome = std::make_pair(Action::SAFE, std::string("ticket"));  // guarded by mutex
-  std::vector<SendChecksForActionParameters> sent;                        // guarded by mutex
-};
-
-class FakeSetUserId : public SetUserIdUseCase {
- public:
-  using SetUserIdUseCase::SetUserIdUseCase;
-  Outcome execute(const SetUserIdParams& parameters) override {
-    ids.push_back(parameters.id);
-    return {};
-  }
-  std::vector<std::string> ids;
 };
 
 class FakeProvider : public BaseServiceProvider {
@@ -183,12 +148,10 @@ class ManagerTest : public ::testing::Test, protected DrivenQueues {
   DovraSdk facade_{global_.get_executor()};
   std::shared_ptr<LogJournal> journal_ = std::make_shared<LogJournal>();
   std::shared_ptr<FakeForeground> foreground_ = std::make_shared<FakeForeground>();
-  std::shared_ptr<FakeRegister> register_ =
-      std::make_shared<FakeRegister>(nullptr, workers_.get_executor());
-  std::shared_ptr<FakeSend> send_ =
-      std::make_shared<FakeSend>(nullptr, nullptr, nullptr, nullptr, workers_.get_executor());
+  std::shared_ptr<FakeRegister> register_ = std::make_shared<FakeRegister>(workers_.get_executor());
+  std::shared_ptr<FakeSend> send_ = std::make_shared<FakeSend>(workers_.get_executor());
   std::shared_ptr<FakeSetUserId> setUserId_ =
-      std::make_shared<FakeSetUserId>(nullptr, workers_.get_executor());
+      std::make_shared<FakeSetUserId>(workers_.get_executor());
   std::shared_ptr<FakeProvider> provider_ = std::make_shared<FakeProvider>(workers_.get_executor());
   std::vector<std::vector<CheckWithConfigurations>> registered_;
 };

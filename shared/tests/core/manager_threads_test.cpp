@@ -15,12 +15,12 @@ TEST(ManagerThreadsTest, PassesOnRealQueuesDeliverEveryVerdict) {
   DovraSdk facade(d.global());
 
   auto provider = std::make_shared<FakeProvider>(d.workers());
-  auto send = std::make_shared<FakeSend>(nullptr, nullptr, nullptr, nullptr, d.workers());
+  auto send = std::make_shared<FakeSend>(d.workers());
   provider->setForegroundObserver(std::make_shared<FakeForeground>());
   provider->setDeviceInfoProvider(std::make_shared<FakeDeviceInfo>());
-  provider->setRegisterHardwareUseCase(std::make_shared<FakeRegister>(nullptr, d.workers()));
+  provider->setRegisterHardwareUseCase(std::make_shared<FakeRegister>(d.workers()));
   provider->setSendChecksForActionUseCase(send);
-  provider->setSetUserIdUseCase(std::make_shared<FakeSetUserId>(nullptr, d.workers()));
+  provider->setSetUserIdUseCase(std::make_shared<FakeSetUserId>(d.workers()));
 
   constexpr int kChecks = 20;
   struct CountingObserver : FraudulentCheckObserver {
