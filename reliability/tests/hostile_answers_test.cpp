@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/service_harness.hpp"
 #include "zentavo/network-contract/backend/client/default_api_service.hpp"
 #include "zentavo/network-contract/backend/client/http/curl_http_engine.hpp"
+#include "zentavo/network-contract/testing/service_harness.hpp"
 
 namespace zentavo::reliability {
 namespace {

@@ -2,12 +2,12 @@
 
 // A manager wired to fakes, on queues that the test drives itself and a clock in virtual time.
 
-#include "testing/common/logging/recording_writer.hpp"
 #include "zentavo/shared/common/exceptions/failure.hpp"
 #include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/core/base_dovra_sdk_manager.hpp"
 #include "zentavo/shared/testing/driven_queues.hpp"
 #include "zentavo/shared/testing/fake_use_cases.hpp"
+#include "zentavo/shared/testing/recording_writer.hpp"
 
 #include <gtest/gtest.h>
 #include <asio/io_context.hpp>

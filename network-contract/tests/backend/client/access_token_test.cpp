@@ -3,8 +3,8 @@
 
 #include <future>
 
-#include "testing/service_harness.hpp"
 #include "zentavo/network-contract/backend/client/default_api_service.hpp"
+#include "zentavo/network-contract/testing/service_harness.hpp"
 
 namespace zentavo::client {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-#include "testing/counting_engine.hpp"
-#include "testing/service_harness.hpp"
 #include "zentavo/network-contract/backend/client/http/curl_http_engine.hpp"
 #include "zentavo/network-contract/backend/json/json_decoding_error.hpp"
+#include "zentavo/network-contract/testing/counting_engine.hpp"
+#include "zentavo/network-contract/testing/service_harness.hpp"
 
 namespace zentavo::client {
 namespace {

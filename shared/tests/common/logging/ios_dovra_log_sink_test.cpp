@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/common/logging/captured_stream.hpp"
+#include "zentavo/shared/testing/captured_stream.hpp"
 
 namespace zentavo::core {
 namespace {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "testing/common/logging/recording_writer.hpp"
+#include "zentavo/shared/testing/recording_writer.hpp"
 
 namespace zentavo::core {
 namespace {

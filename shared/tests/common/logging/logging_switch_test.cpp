@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "testing/common/logging/captured_stream.hpp"
-#include "testing/common/logging/recording_writer.hpp"
 #include "zentavo/shared/common/logging/console_log_writer.hpp"
 #include "zentavo/shared/common/logging/ios_dovra_log_sink.hpp"
 #include "zentavo/shared/common/logging/log.hpp"
+#include "zentavo/shared/testing/captured_stream.hpp"
+#include "zentavo/shared/testing/recording_writer.hpp"
 
 namespace zentavo::core {
 namespace {

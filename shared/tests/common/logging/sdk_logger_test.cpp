@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "testing/common/logging/recording_writer.hpp"
 #include "zentavo/shared/common/logging/log.hpp"
+#include "zentavo/shared/testing/recording_writer.hpp"
 
 namespace zentavo::core {
 namespace {

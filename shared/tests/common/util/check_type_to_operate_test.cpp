@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "testing/common/logging/recording_writer.hpp"
 #include "zentavo/network-contract/backend/json/lenient_json.hpp"
 #include "zentavo/platform/testing/fake_platform.hpp"
 #include "zentavo/shared/common/logging/log.hpp"
+#include "zentavo/shared/testing/recording_writer.hpp"
 
 namespace zentavo::core {
 namespace {

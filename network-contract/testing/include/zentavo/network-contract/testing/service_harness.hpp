@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "testing/fake_settings_store.hpp"
-#include "testing/recording_logger.hpp"
 #include "zentavo/network-contract/backend/client/zentavo_service_builder.hpp"
+#include "zentavo/network-contract/testing/fake_settings_store.hpp"
+#include "zentavo/network-contract/testing/recording_logger.hpp"
 #include "zentavo/test-backend/test_backend.hpp"
 
 namespace zentavo::client::fakes {
