@@ -87,28 +87,28 @@ bool LinuxFileManager::fileExists(const std::filesystem::path& path) const {
   return !path.empty() && ::stat(path.c_str(), &info) == 0;
 }
 
-std::error_code LinuxFileManager::writeAtomically(
-    const std::filesystem::path& path, std::string_view text,
-    std::optional<std::filesystem::perms> permissions) {
-  return writeFileAtomically(path, text, permissions);
+FileResult LinuxFileManager::writeAtomically(const std::filesystem::path& path,
+                                             std::string_view text,
+                                             std::optional<std::filesystem::perms> permissions) {
+  return toFileResult(writeFileAtomically(path, text, permissions));
 }
 
-std::error_code LinuxFileManager::removeItem(const std::filesystem::path& path) {
+FileResult LinuxFileManager::removeItem(const std::filesystem::path& path) {
   std::error_code error;
   const auto status = std::filesystem::symlink_status(path, error);
   if (error) {
-    return error;
+    return Unexpected(error);
   }
   if (!std::filesystem::exists(status)) {
-    return std::make_error_code(std::errc::no_such_file_or_directory);
+    return Unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
   }
   std::filesystem::remove_all(path, error);
-  return error;
+  return toFileResult(error);
 }
 
-std::error_code LinuxFileManager::createDirectories(const std::filesystem::path& path,
-                                                    std::filesystem::perms permissions) {
-  return makeDirectories(path, permissions);
+FileResult LinuxFileManager::createDirectories(const std::filesystem::path& path,
+                                               std::filesystem::perms permissions) {
+  return toFileResult(makeDirectories(path, permissions));
 }
 
 }  // namespace zentavo::platform::detail

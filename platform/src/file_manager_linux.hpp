@@ -32,11 +32,11 @@ class LinuxFileManager final : public FileManager {
 
   std::optional<std::filesystem::path> applicationSupportDirectory() const override;
   bool fileExists(const std::filesystem::path& path) const override;
-  std::error_code writeAtomically(const std::filesystem::path& path, std::string_view text,
-                                  std::optional<std::filesystem::perms> permissions) override;
-  std::error_code removeItem(const std::filesystem::path& path) override;
-  std::error_code createDirectories(const std::filesystem::path& path,
-                                    std::filesystem::perms permissions) override;
+  FileResult writeAtomically(const std::filesystem::path& path, std::string_view text,
+                             std::optional<std::filesystem::perms> permissions) override;
+  FileResult removeItem(const std::filesystem::path& path) override;
+  FileResult createDirectories(const std::filesystem::path& path,
+                               std::filesystem::perms permissions) override;
 
  private:
   std::shared_ptr<const Bundle> bundle_;

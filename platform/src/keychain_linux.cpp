@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <mutex>
-#include <variant>
 #include <vector>
 
 namespace zentavo::platform::detail {
@@ -62,7 +61,8 @@ std::string base64Url(std::string_view bytes) {
 // Makes the folder (and missing parents) private to the user, and puts its mode back to 0700 when
 // something else changed it.
 KeychainStatus ensureFolder(const fs::path& folder) {
-  return makePrivateFolder(folder) ? KeychainStatus::ioFailure : KeychainStatus::success;
+  return makePrivateFolder(folder).has_value() ? KeychainStatus::success
+                                               : KeychainStatus::ioFailure;
 }
 
 // Reads an item file without following a link placed where the item should be. Anything but a
@@ -100,15 +100,15 @@ std::optional<std::string> keychainFileName(std::string_view service, std::strin
 FileKeychain::FileKeychain(std::function<std::optional<fs::path>()> folder)
     : folder_(std::move(folder)) {}
 
-std::variant<FileKeychain::ItemLocation, KeychainStatus> FileKeychain::locateItem(
+Result<FileKeychain::ItemLocation, KeychainStatus> FileKeychain::locateItem(
     std::string_view service, std::string_view account) const {
   const auto name = keychainFileName(service, account);
   if (!name) {
-    return KeychainStatus::invalidParameter;
+    return Unexpected(KeychainStatus::invalidParameter);
   }
   const auto folder = folder_();
   if (!folder) {
-    return KeychainStatus::ioFailure;
+    return Unexpected(KeychainStatus::ioFailure);
   }
   return ItemLocation{*folder, *folder / *name};
 }
@@ -117,10 +117,10 @@ KeychainStatus FileKeychain::add(std::string_view service, std::string_view acco
                                  std::string_view data) {
   std::lock_guard lock(keychainMutex());
   const auto located = locateItem(service, account);
-  if (const auto* failure = std::get_if<KeychainStatus>(&located)) {
-    return *failure;
+  if (!located.has_value()) {
+    return located.error();
   }
-  const auto& item = std::get<ItemLocation>(located);
+  const auto& item = *located;
   if (const auto status = ensureFolder(item.folder); status != KeychainStatus::success) {
     return status;
   }
@@ -135,20 +135,20 @@ KeychainStatus FileKeychain::copyMatching(std::string_view service, std::string_
                                           std::string& data) {
   std::lock_guard lock(keychainMutex());
   const auto located = locateItem(service, account);
-  if (const auto* failure = std::get_if<KeychainStatus>(&located)) {
-    return *failure;
+  if (!located.has_value()) {
+    return located.error();
   }
-  return readItem(std::get<ItemLocation>(located).file, data);
+  return readItem(located->file, data);
 }
 
 KeychainStatus FileKeychain::update(std::string_view service, std::string_view account,
                                     std::string_view data) {
   std::lock_guard lock(keychainMutex());
   const auto located = locateItem(service, account);
-  if (const auto* failure = std::get_if<KeychainStatus>(&located)) {
-    return *failure;
+  if (!located.has_value()) {
+    return located.error();
   }
-  const auto& item = std::get<ItemLocation>(located);
+  const auto& item = *located;
   KeychainStatus failure = KeychainStatus::itemNotFound;
   if (!itemExists(item.file, failure)) {
     return failure;

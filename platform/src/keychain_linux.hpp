@@ -5,13 +5,13 @@
 // is named by the base64url forms of the service and the account, so no service or account can
 // name a path outside the folder.
 
+#include "zentavo/base/result.hpp"
 #include "zentavo/platform/keychain.hpp"
 
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <variant>
 
 namespace zentavo::platform::detail {
 
@@ -41,8 +41,8 @@ class FileKeychain final : public Keychain {
   };
   // Where the item of `service` and `account` lives, or why it cannot: a file name too long
   // (invalidParameter) or no data folder (ioFailure). Called with the keychain's lock held.
-  std::variant<ItemLocation, KeychainStatus> locateItem(std::string_view service,
-                                                        std::string_view account) const;
+  Result<ItemLocation, KeychainStatus> locateItem(std::string_view service,
+                                                  std::string_view account) const;
 
   std::function<std::optional<std::filesystem::path>()> folder_;
 };

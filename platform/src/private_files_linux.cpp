@@ -32,47 +32,47 @@ std::error_code setMode(int fd, mode_t mode) {
 
 }  // namespace
 
-std::error_code makePrivateFolder(const std::filesystem::path& folder) {
+FileResult makePrivateFolder(const std::filesystem::path& folder) {
   if (auto error = detail::makeDirectories(folder, std::filesystem::perms::owner_all)) {
-    return error;
+    return Unexpected(error);
   }
   detail::FileDescriptor opened(
       ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
   if (opened.get() < 0) {
-    return lastError();
+    return Unexpected(lastError());
   }
-  return setMode(opened.get(), kFolderMode);
+  return toFileResult(setMode(opened.get(), kFolderMode));
 }
 
-std::error_code makePrivateFile(const std::filesystem::path& file) {
+FileResult makePrivateFile(const std::filesystem::path& file) {
   // O_EXCL with O_CREAT never follows a link in the file's place.
   detail::FileDescriptor created(
       ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, kFileMode));
   if (created.get() >= 0) {
     // The umask may have taken bits away; the owner needs both.
-    return setMode(created.get(), kFileMode);
+    return toFileResult(setMode(created.get(), kFileMode));
   }
   if (errno != EEXIST) {
-    return lastError();
+    return Unexpected(lastError());
   }
   return tightenFileIfPresent(file);
 }
 
-std::error_code tightenFileIfPresent(const std::filesystem::path& file) {
+FileResult tightenFileIfPresent(const std::filesystem::path& file) {
   // Without following a link, and without waiting for a writer when a FIFO is there.
   detail::FileDescriptor existing(
       ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
   if (existing.get() < 0) {
-    return errno == ENOENT ? std::error_code{} : lastError();
+    return errno == ENOENT ? FileResult{} : FileResult(Unexpected(lastError()));
   }
   struct stat info {};
   if (::fstat(existing.get(), &info) != 0) {
-    return lastError();
+    return Unexpected(lastError());
   }
   if (!S_ISREG(info.st_mode)) {
-    return std::make_error_code(std::errc::not_supported);
+    return Unexpected(std::make_error_code(std::errc::not_supported));
   }
-  return setMode(existing.get(), kFileMode);
+  return toFileResult(setMode(existing.get(), kFileMode));
 }
 
 }  // namespace zentavo::platform

@@ -122,8 +122,8 @@ class LinuxFileManagerTest : public ::testing::Test {
 TEST_F(LinuxFileManagerTest, WriteAtomicallyReplacesTheWholeFileAndLeavesNoTemporaryFile) {
   const auto path = folder_.path() / "defaults.json";
   const std::string text = "{\"k\":\"caf\xc3\xa9\"}";
-  ASSERT_FALSE(files_.writeAtomically(path, "old content that is longer", std::nullopt));
-  ASSERT_FALSE(files_.writeAtomically(path, text, std::nullopt));
+  ASSERT_TRUE(files_.writeAtomically(path, "old content that is longer", std::nullopt).has_value());
+  ASSERT_TRUE(files_.writeAtomically(path, text, std::nullopt).has_value());
   EXPECT_EQ(readBack(path), text);
   EXPECT_EQ(namesIn(folder_.path()), std::vector<std::string>{"defaults.json"});
 }
@@ -134,25 +134,28 @@ TEST_F(LinuxFileManagerTest, WriteAtomicallyGivesExactlyTheRequestedPermissions)
     ~UmaskGuard() { ::umask(previous); }
   } umaskGuard;
   const auto path = folder_.path() / "item";
-  ASSERT_FALSE(files_.writeAtomically(
-      path, "x", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read));
+  ASSERT_TRUE(
+      files_
+          .writeAtomically(path, "x",
+                           fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+          .has_value());
   EXPECT_EQ(permissionsOf(path), fs::perms(0640));
-  ASSERT_FALSE(files_.writeAtomically(path, "y", std::nullopt));
+  ASSERT_TRUE(files_.writeAtomically(path, "y", std::nullopt).has_value());
   EXPECT_EQ(permissionsOf(path), fs::perms(0600));  // 0666 less the umask
 }
 
 TEST_F(LinuxFileManagerTest, WriteAtomicallyFailsWithoutTouchingAnything) {
-  EXPECT_EQ(files_.writeAtomically(folder_.path() / "missing" / "file", "x", std::nullopt),
+  EXPECT_EQ(files_.writeAtomically(folder_.path() / "missing" / "file", "x", std::nullopt).error(),
             std::errc::no_such_file_or_directory);
   fs::create_directory(folder_.path() / "folder");
-  EXPECT_TRUE(files_.writeAtomically(folder_.path() / "folder", "x", std::nullopt));
+  EXPECT_FALSE(files_.writeAtomically(folder_.path() / "folder", "x", std::nullopt).has_value());
   EXPECT_TRUE(fs::is_directory(folder_.path() / "folder"));
   EXPECT_EQ(namesIn(folder_.path()), std::vector<std::string>{"folder"});
 }
 
 TEST_F(LinuxFileManagerTest, FileExistsFollowsLinks) {
   const auto file = folder_.path() / "file";
-  ASSERT_FALSE(files_.writeAtomically(file, "", std::nullopt));
+  ASSERT_TRUE(files_.writeAtomically(file, "", std::nullopt).has_value());
   fs::create_symlink(file, folder_.path() / "link");
   fs::create_symlink(folder_.path() / "gone", folder_.path() / "dangling");
 
@@ -165,45 +168,50 @@ TEST_F(LinuxFileManagerTest, FileExistsFollowsLinks) {
 
 TEST_F(LinuxFileManagerTest, CreateDirectoriesGivesEachNewFolderThePermissions) {
   const auto deep = folder_.path() / "a" / "b";
-  ASSERT_FALSE(files_.createDirectories(deep, fs::perms::owner_all));
+  ASSERT_TRUE(files_.createDirectories(deep, fs::perms::owner_all).has_value());
   EXPECT_EQ(permissionsOf(folder_.path() / "a"), fs::perms(0700));
   EXPECT_EQ(permissionsOf(deep), fs::perms(0700));
-  EXPECT_FALSE(files_.createDirectories(deep, fs::perms::owner_all));  // existing: success
+  EXPECT_TRUE(
+      files_.createDirectories(deep, fs::perms::owner_all).has_value());  // existing: success
 
-  ASSERT_FALSE(files_.writeAtomically(folder_.path() / "plain", "", std::nullopt));
-  EXPECT_EQ(files_.createDirectories(folder_.path() / "plain" / "sub", fs::perms::owner_all),
-            std::errc::not_a_directory);
+  ASSERT_TRUE(files_.writeAtomically(folder_.path() / "plain", "", std::nullopt).has_value());
+  EXPECT_EQ(
+      files_.createDirectories(folder_.path() / "plain" / "sub", fs::perms::owner_all).error(),
+      std::errc::not_a_directory);
 }
 
 TEST_F(LinuxFileManagerTest, RemoveItemRemovesFilesFoldersAndLinksButNotTheirTargets) {
   const auto target = folder_.path() / "target";
-  ASSERT_FALSE(files_.writeAtomically(target, "keep", std::nullopt));
+  ASSERT_TRUE(files_.writeAtomically(target, "keep", std::nullopt).has_value());
   fs::create_symlink(target, folder_.path() / "link");
-  ASSERT_FALSE(files_.createDirectories(folder_.path() / "tree" / "sub", fs::perms::owner_all));
-  ASSERT_FALSE(files_.writeAtomically(folder_.path() / "tree" / "sub" / "f", "", std::nullopt));
+  ASSERT_TRUE(
+      files_.createDirectories(folder_.path() / "tree" / "sub", fs::perms::owner_all).has_value());
+  ASSERT_TRUE(
+      files_.writeAtomically(folder_.path() / "tree" / "sub" / "f", "", std::nullopt).has_value());
 
-  EXPECT_FALSE(files_.removeItem(folder_.path() / "link"));
-  EXPECT_FALSE(files_.removeItem(folder_.path() / "tree"));
+  EXPECT_TRUE(files_.removeItem(folder_.path() / "link").has_value());
+  EXPECT_TRUE(files_.removeItem(folder_.path() / "tree").has_value());
   EXPECT_EQ(namesIn(folder_.path()), std::vector<std::string>{"target"});
-  EXPECT_EQ(files_.removeItem(folder_.path() / "tree"), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(files_.removeItem(folder_.path() / "tree").error(),
+            std::errc::no_such_file_or_directory);
 }
 
 TEST(FakeFileManagerTest, KeepsFilesInMemoryAndFailsOnRequest) {
   testing::FakeFileManager files;
   EXPECT_EQ(files.applicationSupportDirectory(), fs::path("/fake/data"));
-  ASSERT_FALSE(files.createDirectories("/fake/data/keychain", fs::perms::owner_all));
+  ASSERT_TRUE(files.createDirectories("/fake/data/keychain", fs::perms::owner_all).has_value());
   EXPECT_TRUE(files.fileExists("/fake/data"));
-  ASSERT_FALSE(files.writeAtomically("/fake/data/keychain/item", "v", fs::perms(0600)));
+  ASSERT_TRUE(files.writeAtomically("/fake/data/keychain/item", "v", fs::perms(0600)).has_value());
   EXPECT_EQ(files.file("/fake/data/keychain/item")->content, "v");
 
   files.setWriteError(std::make_error_code(std::errc::no_space_on_device));
-  EXPECT_EQ(files.writeAtomically("/fake/data/other", "v", std::nullopt),
+  EXPECT_EQ(files.writeAtomically("/fake/data/other", "v", std::nullopt).error(),
             std::errc::no_space_on_device);
   files.setWriteError({});
 
-  EXPECT_FALSE(files.removeItem("/fake/data"));
+  EXPECT_TRUE(files.removeItem("/fake/data").has_value());
   EXPECT_FALSE(files.fileExists("/fake/data/keychain/item"));
-  EXPECT_EQ(files.removeItem("/fake/data"), std::errc::no_such_file_or_directory);
+  EXPECT_EQ(files.removeItem("/fake/data").error(), std::errc::no_such_file_or_directory);
 }
 
 }  // namespace

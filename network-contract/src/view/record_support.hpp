@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zentavo/network-contract/common/ordered_map.hpp"
+#include "zentavo/base/ordered_map.hpp"
 
 namespace zentavo::client::record_support {
 

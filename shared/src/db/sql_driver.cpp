@@ -257,9 +257,9 @@ SqlDriver::Connection& SqlDriver::openWriteConnection() {
   // before SQLite opens it, which gives its journal, -wal and -shm files the same mode. Those
   // that an earlier version left looser are put back too.
   const std::filesystem::path folder = file_.parent_path();
-  if (const auto error = platform::makePrivateFolder(folder)) {
-    throw SqlException("Cannot create database folder " + folder.string() + ": " + error.message(),
-                       0);
+  if (const auto made = platform::makePrivateFolder(folder); !made.has_value()) {
+    throw SqlException(
+        "Cannot create database folder " + folder.string() + ": " + made.error().message(), 0);
   }
   // What cannot be made or put back here, SQLite meets and reports when it opens the file.
   (void)platform::makePrivateFile(file_);

@@ -21,7 +21,7 @@
 #include "zentavo/ZentavoSDK/action.hpp"
 #include "zentavo/ZentavoSDK/export.hpp"
 #include "zentavo/ZentavoSDK/sdk_error.hpp"
-#include "zentavo/network-contract/common/result.hpp"
+#include "zentavo/base/result.hpp"
 
 namespace zentavo::sdk {
 

@@ -20,11 +20,8 @@ void JailbreakSandboxDetection::detect(core::TriggeredBy triggeredBy, Completion
   // counts as a sign; a file that stays behind does not.
   const std::filesystem::path testFile(TEST_FILE);
   bool wroteOutside = false;
-  const std::error_code writeError =
-      fileManager_->writeAtomically(testFile, TEST_CONTENT, std::nullopt);
-  if (!writeError) {
-    const std::error_code removeError = fileManager_->removeItem(testFile);
-    wroteOutside = !removeError;
+  if (fileManager_->writeAtomically(testFile, TEST_CONTENT, std::nullopt).has_value()) {
+    wroteOutside = fileManager_->removeItem(testFile).has_value();
   }
 
   completion(core::CheckResult(!aptFound && !wroteOutside, type(), std::nullopt, 0, triggeredBy));

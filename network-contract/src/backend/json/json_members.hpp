@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "zentavo/base/ordered_map.hpp"
 #include "zentavo/network-contract/backend/json/json_decoding_error.hpp"
 #include "zentavo/network-contract/backend/json/json_value.hpp"
-#include "zentavo/network-contract/common/ordered_map.hpp"
 
 namespace zentavo::client::json_members {
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "zentavo/platform/file_result.hpp"
+
 namespace zentavo::platform {
 
 class FileManager {
@@ -27,18 +29,18 @@ class FileManager {
   // and a rename, so that a reader sees the old content or the new one whole. With permissions the
   // file gets exactly those bits; with std::nullopt, the usual ones for a new file (0666 less the
   // umask).
-  [[nodiscard]] virtual std::error_code writeAtomically(
+  [[nodiscard]] virtual FileResult writeAtomically(
       const std::filesystem::path& path, std::string_view text,
       std::optional<std::filesystem::perms> permissions) = 0;
 
   // Removes a file, a symbolic link (not its target) or a folder with everything in it. Removing
-  // something that does not exist is an error (no_such_file_or_directory).
-  [[nodiscard]] virtual std::error_code removeItem(const std::filesystem::path& path) = 0;
+  // something that does not exist fails with no_such_file_or_directory.
+  [[nodiscard]] virtual FileResult removeItem(const std::filesystem::path& path) = 0;
 
   // Creates the folder and any missing parents, each new one with exactly these permissions;
   // folders that exist already are left as they are. An existing folder is success.
-  [[nodiscard]] virtual std::error_code createDirectories(const std::filesystem::path& path,
-                                                          std::filesystem::perms permissions) = 0;
+  [[nodiscard]] virtual FileResult createDirectories(const std::filesystem::path& path,
+                                                     std::filesystem::perms permissions) = 0;
 };
 
 }  // namespace zentavo::platform

@@ -8,20 +8,22 @@
 #include <filesystem>
 #include <system_error>
 
+#include "zentavo/platform/file_result.hpp"
+
 namespace zentavo::platform {
 
 // Makes folder and every missing parent, each new one 0700; parents that exist are left as they
 // are (a data folder that the host made itself keeps its mode). The folder itself, when it exists
 // already, is set to 0700: it is the SDK's own. An error when a folder cannot be made, something
 // else stands in its place, or its mode cannot be set.
-std::error_code makePrivateFolder(const std::filesystem::path& folder);
+FileResult makePrivateFolder(const std::filesystem::path& folder);
 
 // Makes file, empty and 0600, when nothing is there; an existing file is set to 0600. A symbolic
 // link in its place is neither followed nor changed. An error when the file cannot be made or its
 // mode cannot be set.
-std::error_code makePrivateFile(const std::filesystem::path& file);
+FileResult makePrivateFile(const std::filesystem::path& file);
 
 // Sets an existing file to 0600; nothing is done (and nothing fails) when there is none.
-std::error_code tightenFileIfPresent(const std::filesystem::path& file);
+FileResult tightenFileIfPresent(const std::filesystem::path& file);
 
 }  // namespace zentavo::platform

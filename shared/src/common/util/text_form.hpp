@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "zentavo/network-contract/common/ordered_map.hpp"
+#include "zentavo/base/ordered_map.hpp"
 #include "zentavo/shared/common/util/enum_names.hpp"
 #include "zentavo/shared/common/util/number_text.hpp"
 

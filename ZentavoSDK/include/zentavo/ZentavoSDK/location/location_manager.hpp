@@ -11,7 +11,7 @@
 
 #include "zentavo/ZentavoSDK/location/location.hpp"
 #include "zentavo/ZentavoSDK/location/location_error.hpp"
-#include "zentavo/network-contract/common/result.hpp"
+#include "zentavo/base/result.hpp"
 #include "zentavo/platform/location_service.hpp"
 #include "zentavo/platform/notification_center.hpp"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include "zentavo/network-contract/common/ordered_map.hpp"
+#include "zentavo/base/ordered_map.hpp"
 #include "zentavo/shared/common/models/check_result.hpp"
 #include "zentavo/shared/common/models/check_type.hpp"
 #include "zentavo/shared/common/models/triggered_by.hpp"

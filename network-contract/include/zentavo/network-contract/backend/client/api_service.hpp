@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "zentavo/base/result.hpp"
 #include "zentavo/network-contract/backend/client/failure.hpp"
-#include "zentavo/network-contract/common/result.hpp"
 #include "zentavo/network-contract/view/quarv/check_response.hpp"
 #include "zentavo/network-contract/view/quarv/check_result.hpp"
 #include "zentavo/network-contract/view/quarv/device_response.hpp"

@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "zentavo/network-contract/common/ordered_map.hpp"
+#include "zentavo/base/ordered_map.hpp"
 
 namespace zentavo::client {
 

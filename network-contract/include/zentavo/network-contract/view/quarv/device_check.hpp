@@ -9,7 +9,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "zentavo/network-contract/common/ordered_map.hpp"
+#include "zentavo/base/ordered_map.hpp"
 
 #include "zentavo/network-contract/view/quarv/os_version_range.hpp"
 

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "zentavo/network-contract/common/ordered_map.hpp"
+#include "zentavo/base/ordered_map.hpp"
 
 #include "zentavo/network-contract/view/quarv/device_check.hpp"
 

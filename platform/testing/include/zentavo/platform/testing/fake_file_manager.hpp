@@ -38,42 +38,44 @@ class FakeFileManager final : public FileManager {
     return files_.count(path) > 0 || directories_.count(path) > 0;
   }
 
-  std::error_code writeAtomically(const std::filesystem::path& path, std::string_view text,
-                                  std::optional<std::filesystem::perms> permissions) override {
+  FileResult writeAtomically(const std::filesystem::path& path, std::string_view text,
+                             std::optional<std::filesystem::perms> permissions) override {
     std::lock_guard lock(mutex_);
     if (writeError_) {
-      return writeError_;
+      return Unexpected(writeError_);
     }
     if (directories_.count(path) > 0) {
-      return std::make_error_code(std::errc::is_a_directory);
+      return Unexpected(std::make_error_code(std::errc::is_a_directory));
     }
     files_[path] = File{std::string(text), permissions};
     return {};
   }
 
-  std::error_code removeItem(const std::filesystem::path& path) override {
+  FileResult removeItem(const std::filesystem::path& path) override {
     std::lock_guard lock(mutex_);
     if (writeError_) {
-      return writeError_;
+      return Unexpected(writeError_);
     }
     if (removeError_) {
-      return removeError_;
+      return Unexpected(removeError_);
     }
     bool removed = files_.erase(path) + directories_.erase(path) > 0;
     removed |= eraseBelow(path);
-    return removed ? std::error_code{} : std::make_error_code(std::errc::no_such_file_or_directory);
+    if (!removed) {
+      return Unexpected(std::make_error_code(std::errc::no_such_file_or_directory));
+    }
+    return {};
   }
 
-  std::error_code createDirectories(const std::filesystem::path& path,
-                                    std::filesystem::perms) override {
+  FileResult createDirectories(const std::filesystem::path& path, std::filesystem::perms) override {
     std::lock_guard lock(mutex_);
     if (writeError_) {
-      return writeError_;
+      return Unexpected(writeError_);
     }
     for (auto current = path; !current.empty() && current != current.root_path();
          current = current.parent_path()) {
       if (files_.count(current) > 0) {
-        return std::make_error_code(std::errc::not_a_directory);
+        return Unexpected(std::make_error_code(std::errc::not_a_directory));
       }
       directories_.insert(current);
     }

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "zentavo/network-contract/common/ordered_map.hpp"
+#include "zentavo/base/ordered_map.hpp"
 #include "zentavo/shared/common/models/check_type.hpp"
 
 namespace zentavo::core {

@@ -2,7 +2,7 @@
 // RepositoryResult<T>: what every operation of the data layer hands back, its value or an internal
 // failure. A plain value: as thread-safe as T.
 
-#include "zentavo/network-contract/common/result.hpp"
+#include "zentavo/base/result.hpp"
 #include "zentavo/shared/common/exceptions/failure.hpp"
 
 namespace zentavo::core {

@@ -7,7 +7,7 @@
 //
 // Use cases hold no mutable state: invoke() may run any number of times at once.
 
-#include "zentavo/network-contract/common/result.hpp"
+#include "zentavo/base/result.hpp"
 #include "zentavo/shared/common/runtime/tasks.hpp"
 #include "zentavo/shared/domain/usecase/use_case_error.hpp"
 

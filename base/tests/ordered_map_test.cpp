@@ -1,4 +1,4 @@
-#include "zentavo/network-contract/common/ordered_map.hpp"
+#include "zentavo/base/ordered_map.hpp"
 
 #include <gtest/gtest.h>
 

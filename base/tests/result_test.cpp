@@ -1,4 +1,4 @@
-#include "zentavo/network-contract/common/result.hpp"
+#include "zentavo/base/result.hpp"
 
 #include <gtest/gtest.h>
 
