@@ -11,8 +11,10 @@ set(ZENTAVO_PORT_27042_LOCK "zentavo_port_27042")
 
 # zentavo_module(<target> [DEPS <targets...>] [PRIVATE_DEPS <targets...>]
 #                [TEST_DEPS <targets...>] [LINUX_SOURCES <files under src/...>])
-# A module is a static library built from the sources under src/, with its public headers under
-# include/. Its tests (every *_test.cpp under tests/) form one test program.
+# A module is a static library built from the sources under src/. Its public headers, under
+# include/, are those that other modules, tools, benchmarks or other modules' tests include; every
+# other header lives beside its sources under src/, on the PRIVATE include path, so that an include
+# of it from another module does not compile. The module's own tests see src/ too. Its tests (every *_test.cpp under tests/) form one test program.
 # The Linux implementations (src/**/*_linux.cpp) are not picked up by the search: the module names
 # them in LINUX_SOURCES, the one place that says what the module runs on Linux. A *_linux.cpp file
 # that is not listed stops the configuration.

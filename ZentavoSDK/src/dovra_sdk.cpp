@@ -1,6 +1,6 @@
 #include "zentavo/ZentavoSDK/dovra_sdk.hpp"
 
-#include "zentavo/ZentavoSDK/core/dovra_sdk_facade.hpp"
+#include "core/dovra_sdk_facade.hpp"
 
 namespace zentavo::sdk {
 

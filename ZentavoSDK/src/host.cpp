@@ -1,6 +1,6 @@
 #include "zentavo/ZentavoSDK/host.hpp"
 
-#include "zentavo/ZentavoSDK/util/main_queue.hpp"
+#include "util/main_queue.hpp"
 
 #include "zentavo/platform/bundle.hpp"
 #include "zentavo/platform/host_location_source.hpp"

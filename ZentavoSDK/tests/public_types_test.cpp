@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "zentavo/ZentavoSDK/util/main_queue.hpp"
+#include "util/main_queue.hpp"
 #include "zentavo/platform/bundle.hpp"
 
 namespace zentavo::sdk {

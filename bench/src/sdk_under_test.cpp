@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/detection_registry.hpp"
 #include "zentavo/ZentavoSDK/ZentavoSDK.hpp"
-#include "zentavo/ZentavoSDK/core/detection_registry.hpp"
 #include "zentavo/shared/common/models/check_with_configurations.hpp"
 #include "zentavo/shared/common/runtime/runtime.hpp"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "device/app_info.hpp"
 #include "fuzz_check.hpp"
-#include "zentavo/ZentavoSDK/device/app_info.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using LastUpdate = zentavo::sdk::AppInfo::LastUpdate;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "answer_reader.hpp"
-#include "zentavo/network-contract/backend/client/token_info.hpp"
+#include "backend/client/token_info.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zentavo::fuzz::fuzzAnswerReader<zentavo::client::TokenInfo>(zentavo::fuzz::textOf(data, size));

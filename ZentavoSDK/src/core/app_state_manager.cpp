@@ -1,4 +1,4 @@
-#include "zentavo/ZentavoSDK/core/app_state_manager.hpp"
+#include "core/app_state_manager.hpp"
 
 namespace zentavo::sdk {
 

@@ -1,4 +1,4 @@
-#include "zentavo/ZentavoSDK/core/check_observer.hpp"
+#include "core/check_observer.hpp"
 
 #include <utility>
 

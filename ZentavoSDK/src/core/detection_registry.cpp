@@ -1,14 +1,14 @@
-#include "zentavo/ZentavoSDK/core/detection_registry.hpp"
+#include "core/detection_registry.hpp"
 
-#include "zentavo/ZentavoSDK/detections/location/location_mock_flags_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_dyld_suspicious_libraries_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_frida_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_sandbox_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_suspicious_apps_path_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_suspicious_system_paths_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_uri_schemes_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/vpn/network_interface_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/vpn/vpn_network_detections.hpp"
+#include "detections/location/location_mock_flags_detection.hpp"
+#include "detections/root/jailbreak_dyld_suspicious_libraries_detection.hpp"
+#include "detections/root/jailbreak_frida_detection.hpp"
+#include "detections/root/jailbreak_sandbox_detection.hpp"
+#include "detections/root/jailbreak_suspicious_apps_path_detection.hpp"
+#include "detections/root/jailbreak_suspicious_system_paths_detection.hpp"
+#include "detections/root/jailbreak_uri_schemes_detection.hpp"
+#include "detections/vpn/network_interface_detection.hpp"
+#include "detections/vpn/vpn_network_detections.hpp"
 
 #include <array>
 #include <utility>

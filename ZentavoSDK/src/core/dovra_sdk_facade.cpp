@@ -1,8 +1,8 @@
-#include "zentavo/ZentavoSDK/core/dovra_sdk_facade.hpp"
+#include "core/dovra_sdk_facade.hpp"
 
-#include "zentavo/ZentavoSDK/core/check_observer.hpp"
-#include "zentavo/ZentavoSDK/core/detection_registry.hpp"
-#include "zentavo/ZentavoSDK/di/service_provider.hpp"
+#include "core/check_observer.hpp"
+#include "core/detection_registry.hpp"
+#include "di/service_provider.hpp"
 #include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/common/runtime/runtime.hpp"
 

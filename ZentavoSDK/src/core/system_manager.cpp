@@ -1,6 +1,6 @@
-#include "zentavo/ZentavoSDK/core/system_manager.hpp"
+#include "core/system_manager.hpp"
 
-#include "zentavo/ZentavoSDK/location/location_manager.hpp"
+#include "location/location_manager.hpp"
 
 #include <chrono>
 #include <cmath>

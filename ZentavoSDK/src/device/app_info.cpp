@@ -1,4 +1,4 @@
-#include "zentavo/ZentavoSDK/device/app_info.hpp"
+#include "device/app_info.hpp"
 
 #include <chrono>
 

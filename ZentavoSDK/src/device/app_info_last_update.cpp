@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "zentavo/ZentavoSDK/device/app_info.hpp"
+#include "device/app_info.hpp"
 
 namespace zentavo::sdk {
 namespace {

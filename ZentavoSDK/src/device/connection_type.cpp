@@ -1,4 +1,4 @@
-#include "zentavo/ZentavoSDK/device/connection_type.hpp"
+#include "device/connection_type.hpp"
 
 #include <utility>
 

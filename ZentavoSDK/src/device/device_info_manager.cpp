@@ -1,11 +1,11 @@
-#include "zentavo/ZentavoSDK/device/device_info_manager.hpp"
+#include "device/device_info_manager.hpp"
 
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "zentavo/ZentavoSDK/device/device_seed_manager.hpp"
+#include "device/device_seed_manager.hpp"
 
 namespace zentavo::sdk {
 namespace {

@@ -1,4 +1,4 @@
-#include "zentavo/ZentavoSDK/location/location_error.hpp"
+#include "location/location_error.hpp"
 
 namespace zentavo::sdk {
 

@@ -1,6 +1,6 @@
-#include "zentavo/ZentavoSDK/location/location_manager.hpp"
+#include "location/location_manager.hpp"
 
-#include "zentavo/ZentavoSDK/util/main_queue.hpp"
+#include "util/main_queue.hpp"
 #include "zentavo/shared/common/runtime/runtime.hpp"
 
 #include <asio/post.hpp>

@@ -1,4 +1,4 @@
-#include "zentavo/ZentavoSDK/util/main_queue.hpp"
+#include "util/main_queue.hpp"
 
 #include "zentavo/shared/common/runtime/runtime.hpp"
 

@@ -1,4 +1,4 @@
-#include "zentavo/ZentavoSDK/core/detection_registry.hpp"
+#include "core/detection_registry.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "zentavo/shared/common/logging/log.hpp"
 
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_frida_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_sandbox_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/vpn/vpn_network_detections.hpp"
+#include "detections/root/jailbreak_frida_detection.hpp"
+#include "detections/root/jailbreak_sandbox_detection.hpp"
+#include "detections/vpn/vpn_network_detections.hpp"
 
 #include <any>
 #include <memory>

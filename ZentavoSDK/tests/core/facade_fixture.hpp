@@ -5,8 +5,8 @@
 // core container of fakes: a registration that answers the checks the test chose, a check
 // submission that answers an action and a numbered ticket.
 
-#include "zentavo/ZentavoSDK/core/dovra_sdk_facade.hpp"
-#include "zentavo/ZentavoSDK/di/service_provider.hpp"
+#include "core/dovra_sdk_facade.hpp"
+#include "di/service_provider.hpp"
 #include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/testing/driven_queues.hpp"
 #include "zentavo/shared/testing/fake_use_cases.hpp"

@@ -1,7 +1,7 @@
+#include "core/app_state_manager.hpp"
+#include "core/system_manager.hpp"
 #include "tests/location/location_fixture.hpp"
-#include "zentavo/ZentavoSDK/core/app_state_manager.hpp"
-#include "zentavo/ZentavoSDK/core/system_manager.hpp"
-#include "zentavo/ZentavoSDK/util/main_queue.hpp"
+#include "util/main_queue.hpp"
 
 #include <chrono>
 #include <vector>

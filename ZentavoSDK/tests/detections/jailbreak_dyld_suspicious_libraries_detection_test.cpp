@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "detections/root/jailbreak_dyld_suspicious_libraries_detection.hpp"
 #include "tests/detections/run_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_dyld_suspicious_libraries_detection.hpp"
 #include "zentavo/platform/testing/fake_dynamic_loader.hpp"
 
 namespace zentavo::sdk {

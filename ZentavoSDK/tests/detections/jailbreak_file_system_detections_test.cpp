@@ -9,10 +9,10 @@
 #include <system_error>
 #include <vector>
 
+#include "detections/root/jailbreak_sandbox_detection.hpp"
+#include "detections/root/jailbreak_suspicious_apps_path_detection.hpp"
+#include "detections/root/jailbreak_suspicious_system_paths_detection.hpp"
 #include "tests/detections/run_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_sandbox_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_suspicious_apps_path_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_suspicious_system_paths_detection.hpp"
 #include "zentavo/platform/testing/fake_file_manager.hpp"
 
 namespace zentavo::sdk {

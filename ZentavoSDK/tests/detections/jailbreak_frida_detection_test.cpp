@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "detections/root/jailbreak_frida_detection.hpp"
 #include "tests/detections/run_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_frida_detection.hpp"
 
 namespace zentavo::sdk {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "detections/root/jailbreak_uri_schemes_detection.hpp"
 #include "tests/detections/run_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_uri_schemes_detection.hpp"
 #include "zentavo/platform/bundle.hpp"
 #include "zentavo/platform/testing/fake_application.hpp"
 #include "zentavo/platform/testing/scoped_environment.hpp"

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "detections/vpn/network_interface_detection.hpp"
 #include "tests/detections/run_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/vpn/network_interface_detection.hpp"
 #include "zentavo/platform/testing/fake_platform.hpp"
 
 namespace zentavo::sdk {

@@ -35,10 +35,10 @@
 #include <string>
 #include <vector>
 
+#include "detections/vpn/network_interface_detection.hpp"
+#include "detections/vpn/vpn_network_detections.hpp"
+#include "device/device_info.hpp"
 #include "tests/detections/run_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/vpn/network_interface_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/vpn/vpn_network_detections.hpp"
-#include "zentavo/ZentavoSDK/device/device_info.hpp"
 #include "zentavo/platform/platform.hpp"
 
 extern char** environ;

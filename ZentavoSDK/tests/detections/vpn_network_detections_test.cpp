@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "detections/vpn/vpn_network_detections.hpp"
 #include "tests/detections/run_detection.hpp"
-#include "zentavo/ZentavoSDK/detections/vpn/vpn_network_detections.hpp"
 #include "zentavo/platform/testing/fake_proxy_settings.hpp"
 
 namespace zentavo::sdk {

@@ -1,4 +1,4 @@
-#include "zentavo/ZentavoSDK/device/device_info.hpp"
+#include "device/device_info.hpp"
 
 #include <gtest/gtest.h>
 

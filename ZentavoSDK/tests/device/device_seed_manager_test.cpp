@@ -1,4 +1,4 @@
-#include "zentavo/ZentavoSDK/device/device_seed_manager.hpp"
+#include "device/device_seed_manager.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

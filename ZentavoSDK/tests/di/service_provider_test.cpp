@@ -1,8 +1,8 @@
-#include "zentavo/ZentavoSDK/di/service_provider.hpp"
+#include "di/service_provider.hpp"
 
+#include "core/app_state_manager.hpp"
+#include "device/device_info_manager.hpp"
 #include "tests/location/location_fixture.hpp"
-#include "zentavo/ZentavoSDK/core/app_state_manager.hpp"
-#include "zentavo/ZentavoSDK/device/device_info_manager.hpp"
 #include "zentavo/platform/testing/fake_platform.hpp"
 #include "zentavo/platform/testing/scoped_environment.hpp"
 #include "zentavo/platform/testing/temporary_directory.hpp"

@@ -3,8 +3,8 @@
 // A location manager on a fake location service, with the main queue and the global concurrent
 // queue each an io_context that the test runs itself.
 
-#include "zentavo/ZentavoSDK/location/location_manager.hpp"
-#include "zentavo/ZentavoSDK/util/main_queue.hpp"
+#include "location/location_manager.hpp"
+#include "util/main_queue.hpp"
 #include "zentavo/platform/testing/fake_location_service.hpp"
 
 #include <gtest/gtest.h>

@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "zentavo/network-contract/backend/client/token_info.hpp"
+#include "backend/client/token_info.hpp"
+#include "view/quarv/register_device_request.hpp"
 #include "zentavo/network-contract/backend/json/lenient_json.hpp"
 #include "zentavo/network-contract/view/common/error_response.hpp"
 #include "zentavo/network-contract/view/quarv/check_request.hpp"
 #include "zentavo/network-contract/view/quarv/check_response.hpp"
 #include "zentavo/network-contract/view/quarv/device_response.hpp"
-#include "zentavo/network-contract/view/quarv/register_device_request.hpp"
 
 namespace zentavo::client {
 namespace {

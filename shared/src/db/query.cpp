@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "zentavo/shared/db/sql_exception.hpp"
+#include "db/sql_exception.hpp"
 
 namespace zentavo::core::db::detail {
 namespace {

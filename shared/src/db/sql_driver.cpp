@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "db/sql_exception.hpp"
 #include "zentavo/platform/private_files.hpp"
-#include "zentavo/shared/db/sql_exception.hpp"
 
 namespace zentavo::core::db {
 namespace {

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zentavo/shared/db/sql_exception.hpp"
+#include "db/sql_exception.hpp"
 
 namespace zentavo::core::db {
 namespace {

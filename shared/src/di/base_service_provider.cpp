@@ -2,14 +2,14 @@
 
 #include <utility>
 
+#include "common/logging/sdk_logger.hpp"
+#include "common/util/network_connection_impl.hpp"
+#include "data/network/remote_data_source_impl.hpp"
+#include "data/repository/default_checks_repository.hpp"
+#include "data/repository/default_device_repository.hpp"
+#include "data/repository/default_identifiers_repository.hpp"
 #include "zentavo/network-contract/backend/client/zentavo_service_builder.hpp"
-#include "zentavo/shared/common/logging/sdk_logger.hpp"
-#include "zentavo/shared/common/util/network_connection_impl.hpp"
 #include "zentavo/shared/data/db/device_local_data_source_impl.hpp"
-#include "zentavo/shared/data/network/remote_data_source_impl.hpp"
-#include "zentavo/shared/data/repository/default_checks_repository.hpp"
-#include "zentavo/shared/data/repository/default_device_repository.hpp"
-#include "zentavo/shared/data/repository/default_identifiers_repository.hpp"
 
 namespace zentavo::core {
 

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <optional>
 
+#include "common/logging/ios_dovra_log_sink.hpp"
+#include "data/settings/keychain_settings_store.hpp"
 #include "zentavo/platform/platform.hpp"
-#include "zentavo/shared/common/logging/ios_dovra_log_sink.hpp"
 #include "zentavo/shared/common/runtime/runtime.hpp"
-#include "zentavo/shared/data/settings/keychain_settings_store.hpp"
 #include "zentavo/shared/db/database_driver_factory.hpp"
 
 namespace zentavo::core {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "zentavo/shared/common/models/seed.hpp"
+#include "common/models/seed.hpp"
 
 namespace zentavo::core {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zentavo/shared/common/exceptions/tandrel_exception.hpp"
+#include "common/exceptions/tandrel_exception.hpp"
 #include "zentavo/shared/common/models/check_result.hpp"
 
 namespace zentavo::core::exceptions {

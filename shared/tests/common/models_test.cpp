@@ -9,13 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/models/seed.hpp"
+#include "common/util/list.hpp"
 #include "zentavo/shared/common/models/application_info.hpp"
 #include "zentavo/shared/common/models/check_result.hpp"
 #include "zentavo/shared/common/models/check_with_configurations.hpp"
 #include "zentavo/shared/common/models/device.hpp"
 #include "zentavo/shared/common/models/identifiers.hpp"
-#include "zentavo/shared/common/models/seed.hpp"
-#include "zentavo/shared/common/util/list.hpp"
 
 namespace zentavo::core {
 namespace {

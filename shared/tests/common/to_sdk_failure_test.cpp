@@ -1,4 +1,4 @@
-#include "zentavo/shared/common/exceptions/to_sdk_failure.hpp"
+#include "common/exceptions/to_sdk_failure.hpp"
 
 #include <gtest/gtest.h>
 

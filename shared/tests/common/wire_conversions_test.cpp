@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/util/round.hpp"
 #include "zentavo/shared/common/models/check_result.hpp"
 #include "zentavo/shared/common/models/device.hpp"
 #include "zentavo/shared/common/models/identifiers.hpp"
-#include "zentavo/shared/common/util/round.hpp"
 
 namespace zentavo::core {
 namespace {

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "db/sql_exception.hpp"
 #include "zentavo/platform/testing/temporary_directory.hpp"
 #include "zentavo/shared/db/database_driver_factory.hpp"
-#include "zentavo/shared/db/sql_exception.hpp"
 
 namespace zentavo::core {
 namespace {

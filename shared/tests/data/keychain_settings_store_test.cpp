@@ -1,4 +1,4 @@
-#include "zentavo/shared/data/settings/keychain_settings_store.hpp"
+#include "data/settings/keychain_settings_store.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "db/sql_exception.hpp"
 #include "zentavo/shared/data/entities/device_entity.hpp"
 #include "zentavo/shared/db/database_driver_factory.hpp"
-#include "zentavo/shared/db/sql_exception.hpp"
 #include "zentavo/shared/db/zentavo_database.hpp"
 
 namespace zentavo::core::db {

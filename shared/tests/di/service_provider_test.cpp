@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "common/logging/ios_dovra_log_sink.hpp"
+#include "data/repository/default_device_repository.hpp"
+#include "data/settings/keychain_settings_store.hpp"
 #include "tests/core/manager_fixture.hpp"
 #include "tests/data/data_fakes.hpp"
 #include "zentavo/platform/testing/fake_platform.hpp"
 #include "zentavo/platform/testing/scoped_environment.hpp"
 #include "zentavo/platform/testing/temporary_directory.hpp"
-#include "zentavo/shared/common/logging/ios_dovra_log_sink.hpp"
-#include "zentavo/shared/data/repository/default_device_repository.hpp"
-#include "zentavo/shared/data/settings/keychain_settings_store.hpp"
 #include "zentavo/test-backend/test_backend.hpp"
 
 namespace zentavo::core {

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
+#include "data/network/remote_data_source_impl.hpp"
+#include "data/repository/default_checks_repository.hpp"
+#include "data/repository/default_device_repository.hpp"
+#include "data/repository/default_identifiers_repository.hpp"
 #include "tests/data/data_fakes.hpp"
-#include "zentavo/shared/data/network/remote_data_source_impl.hpp"
-#include "zentavo/shared/data/repository/default_checks_repository.hpp"
-#include "zentavo/shared/data/repository/default_device_repository.hpp"
-#include "zentavo/shared/data/repository/default_identifiers_repository.hpp"
 #include "zentavo/shared/domain/usecase/register_hardware_use_case.hpp"
 #include "zentavo/shared/domain/usecase/send_checks_for_action_use_case.hpp"
 #include "zentavo/shared/domain/usecase/set_user_id_use_case.hpp"

@@ -1,4 +1,4 @@
-#include "zentavo/ZentavoSDK/detections/location/location_mock_flags_detection.hpp"
+#include "detections/location/location_mock_flags_detection.hpp"
 
 #include <optional>
 #include <string>

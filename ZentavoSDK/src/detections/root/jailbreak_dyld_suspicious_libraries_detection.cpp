@@ -1,4 +1,4 @@
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_dyld_suspicious_libraries_detection.hpp"
+#include "detections/root/jailbreak_dyld_suspicious_libraries_detection.hpp"
 
 #include <cstdint>
 #include <optional>

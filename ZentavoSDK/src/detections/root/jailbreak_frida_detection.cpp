@@ -1,4 +1,4 @@
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_frida_detection.hpp"
+#include "detections/root/jailbreak_frida_detection.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_sandbox_detection.hpp"
+#include "detections/root/jailbreak_sandbox_detection.hpp"
 
 #include <filesystem>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "zentavo/ZentavoSDK/detections/root/jailbreak_uri_schemes_detection.hpp"
+#include "detections/root/jailbreak_uri_schemes_detection.hpp"
 
 #include <optional>
 #include <utility>

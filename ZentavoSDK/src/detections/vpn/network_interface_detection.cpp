@@ -1,4 +1,4 @@
-#include "zentavo/ZentavoSDK/detections/vpn/network_interface_detection.hpp"
+#include "detections/vpn/network_interface_detection.hpp"
 
 #include <optional>
 #include <string>

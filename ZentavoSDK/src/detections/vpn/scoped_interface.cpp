@@ -1,4 +1,4 @@
-#include "zentavo/ZentavoSDK/detections/vpn/scoped_interface.hpp"
+#include "detections/vpn/scoped_interface.hpp"
 
 #include <optional>
 #include <string>

@@ -3,14 +3,14 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "backend/client/exception_text.hpp"
+#include "backend/client/token_info.hpp"
 #include "form_encoding.hpp"
-#include "zentavo/network-contract/backend/client/exception_text.hpp"
+#include "view/quarv/register_device_request.hpp"
 #include "zentavo/network-contract/backend/client/http/curl_http_engine.hpp"
-#include "zentavo/network-contract/backend/client/token_info.hpp"
 #include "zentavo/network-contract/backend/json/lenient_json.hpp"
 #include "zentavo/network-contract/view/quarv/check_request.hpp"
 #include "zentavo/network-contract/view/quarv/headers.hpp"
-#include "zentavo/network-contract/view/quarv/register_device_request.hpp"
 
 namespace zentavo::client {
 namespace {

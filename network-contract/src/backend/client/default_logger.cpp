@@ -1,4 +1,4 @@
-#include "zentavo/network-contract/backend/client/default_logger.hpp"
+#include "backend/client/default_logger.hpp"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "zentavo/network-contract/backend/client/exception_text.hpp"
+#include "backend/client/exception_text.hpp"
 
 #include <cxxabi.h>
 

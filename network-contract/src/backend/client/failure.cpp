@@ -1,6 +1,6 @@
 #include "zentavo/network-contract/backend/client/failure.hpp"
 
-#include "zentavo/network-contract/backend/client/exception_text.hpp"
+#include "backend/client/exception_text.hpp"
 
 namespace zentavo::client {
 

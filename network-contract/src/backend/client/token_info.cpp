@@ -1,4 +1,4 @@
-#include "zentavo/network-contract/backend/client/token_info.hpp"
+#include "backend/client/token_info.hpp"
 
 #include <ostream>
 #include <utility>

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
+#include "backend/client/default_logger.hpp"
+#include "backend/client/zentavo_service.hpp"
 #include "zentavo/network-contract/backend/client/default_api_service.hpp"
-#include "zentavo/network-contract/backend/client/default_logger.hpp"
-#include "zentavo/network-contract/backend/client/zentavo_service.hpp"
 
 namespace zentavo::client {
 

@@ -1,4 +1,4 @@
-#include "zentavo/network-contract/view/quarv/key_value.hpp"
+#include "view/quarv/key_value.hpp"
 
 #include <ostream>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "zentavo/network-contract/view/quarv/register_device_request.hpp"
+#include "view/quarv/register_device_request.hpp"
 
 #include <ostream>
 #include <utility>

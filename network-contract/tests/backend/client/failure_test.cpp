@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "zentavo/network-contract/backend/client/exception_text.hpp"
+#include "backend/client/exception_text.hpp"
 #include "zentavo/network-contract/backend/client/oauth2_credentials.hpp"
 
 namespace zentavo::client {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "backend/client/default_logger.hpp"
+#include "backend/client/zentavo_service.hpp"
 #include "zentavo/network-contract/backend/client/default_api_service.hpp"
-#include "zentavo/network-contract/backend/client/default_logger.hpp"
 #include "zentavo/network-contract/backend/client/http/curl_http_engine.hpp"
-#include "zentavo/network-contract/backend/client/zentavo_service.hpp"
 #include "zentavo/network-contract/testing/counting_engine.hpp"
 #include "zentavo/network-contract/testing/service_harness.hpp"
 

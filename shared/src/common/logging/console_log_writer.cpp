@@ -1,4 +1,4 @@
-#include "zentavo/shared/common/logging/console_log_writer.hpp"
+#include "common/logging/console_log_writer.hpp"
 
 #include <cstddef>
 #include <utility>

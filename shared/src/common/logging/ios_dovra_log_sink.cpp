@@ -1,4 +1,4 @@
-#include "zentavo/shared/common/logging/ios_dovra_log_sink.hpp"
+#include "common/logging/ios_dovra_log_sink.hpp"
 
 #include "common/logging/line_output.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "zentavo/shared/common/logging/console_log_writer.hpp"
+#include "common/logging/console_log_writer.hpp"
 #include "zentavo/shared/common/logging/log.hpp"
 
 namespace zentavo::core {

@@ -8,11 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "common/models/json_numbers.hpp"
+#include "common/util/empty.hpp"
 #include "common/util/hash_builder.hpp"
+#include "common/util/number_text.hpp"
+#include "common/util/round.hpp"
 #include "common/util/text_form.hpp"
-#include "zentavo/shared/common/util/empty.hpp"
-#include "zentavo/shared/common/util/number_text.hpp"
-#include "zentavo/shared/common/util/round.hpp"
 
 namespace zentavo::core {
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <utility>
 
+#include "common/util/empty.hpp"
 #include "common/util/hash_builder.hpp"
 #include "common/util/text_form.hpp"
 #include "zentavo/shared/common/exceptions/failure.hpp"
-#include "zentavo/shared/common/util/empty.hpp"
 
 namespace zentavo::core {
 

@@ -9,11 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "common/models/json_numbers.hpp"
+#include "common/util/empty.hpp"
 #include "common/util/hash_builder.hpp"
 #include "common/util/text_form.hpp"
 #include "zentavo/network-contract/view/quarv/headers.hpp"
 #include "zentavo/shared/common/models/identifiers.hpp"
-#include "zentavo/shared/common/util/empty.hpp"
 
 namespace zentavo::core {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "common/util/empty.hpp"
 #include "common/util/hash_builder.hpp"
 #include "common/util/text_form.hpp"
-#include "zentavo/shared/common/util/empty.hpp"
 
 namespace zentavo::core {
 

@@ -1,10 +1,10 @@
-#include "zentavo/shared/common/models/seed.hpp"
+#include "common/models/seed.hpp"
 
 #include <utility>
 
+#include "common/util/empty.hpp"
 #include "common/util/hash_builder.hpp"
 #include "common/util/text_form.hpp"
-#include "zentavo/shared/common/util/empty.hpp"
 
 namespace zentavo::core {
 

@@ -1,4 +1,4 @@
-#include "zentavo/shared/common/util/check_type_to_operate.hpp"
+#include "common/util/check_type_to_operate.hpp"
 
 #include <optional>
 #include <string>

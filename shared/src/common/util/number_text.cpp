@@ -1,4 +1,4 @@
-#include "zentavo/shared/common/util/number_text.hpp"
+#include "common/util/number_text.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "zentavo/shared/common/util/round.hpp"
+#include "common/util/round.hpp"
 
 #include <cmath>
 

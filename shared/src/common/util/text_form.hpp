@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/util/number_text.hpp"
 #include "zentavo/base/ordered_map.hpp"
 #include "zentavo/shared/common/util/enum_names.hpp"
-#include "zentavo/shared/common/util/number_text.hpp"
 
 namespace zentavo::core::detail {
 

@@ -1,8 +1,8 @@
-#include "zentavo/shared/data/network/remote_data_source_impl.hpp"
+#include "data/network/remote_data_source_impl.hpp"
 
 #include <utility>
 
-#include "zentavo/shared/common/exceptions/to_sdk_failure.hpp"
+#include "common/exceptions/to_sdk_failure.hpp"
 
 namespace zentavo::core {
 namespace {

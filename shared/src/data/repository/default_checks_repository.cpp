@@ -1,4 +1,4 @@
-#include "zentavo/shared/data/repository/default_checks_repository.hpp"
+#include "data/repository/default_checks_repository.hpp"
 
 namespace zentavo::core {
 

@@ -1,11 +1,11 @@
-#include "zentavo/shared/data/repository/default_device_repository.hpp"
+#include "data/repository/default_device_repository.hpp"
 
 #include <optional>
 #include <string>
 #include <utility>
 
+#include "common/util/check_type_to_operate.hpp"
 #include "zentavo/shared/common/models/identifiers.hpp"
-#include "zentavo/shared/common/util/check_type_to_operate.hpp"
 
 namespace zentavo::core {
 

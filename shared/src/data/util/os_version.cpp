@@ -1,4 +1,4 @@
-#include "zentavo/shared/data/util/os_version.hpp"
+#include "data/util/os_version.hpp"
 
 #include <charconv>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "zentavo/shared/common/logging/console_log_writer.hpp"
+#include "common/logging/console_log_writer.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

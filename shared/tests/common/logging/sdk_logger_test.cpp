@@ -1,4 +1,4 @@
-#include "zentavo/shared/common/logging/sdk_logger.hpp"
+#include "common/logging/sdk_logger.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

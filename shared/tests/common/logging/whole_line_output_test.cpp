@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "zentavo/shared/common/logging/console_log_writer.hpp"
-#include "zentavo/shared/common/logging/ios_dovra_log_sink.hpp"
+#include "common/logging/console_log_writer.hpp"
+#include "common/logging/ios_dovra_log_sink.hpp"
 #include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/testing/captured_stream.hpp"
 

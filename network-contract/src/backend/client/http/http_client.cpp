@@ -1,7 +1,7 @@
 #include "zentavo/network-contract/backend/client/http/http_client.hpp"
 
+#include "backend/client/exception_text.hpp"
 #include "http_log_format.hpp"
-#include "zentavo/network-contract/backend/client/exception_text.hpp"
 
 namespace zentavo::client {
 

@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
-#include "zentavo/ZentavoSDK/device/app_info.hpp"
-#include "zentavo/ZentavoSDK/device/device_info.hpp"
+#include "device/app_info.hpp"
+#include "device/device_info.hpp"
 #include "zentavo/platform/platform.hpp"
 #include "zentavo/shared/common/models/application_info.hpp"
 #include "zentavo/shared/common/models/device.hpp"

@@ -5,7 +5,7 @@
 // is no fix its status is false and its error text names the reason. Owned by the manager's
 // operation list; detect() runs on worker threads, possibly on two at once, and only reads.
 
-#include "zentavo/ZentavoSDK/location/location_manager.hpp"
+#include "location/location_manager.hpp"
 #include "zentavo/shared/detections/location/location_mock_flags_operation.hpp"
 
 #include <memory>

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "zentavo/network-contract/view/quarv/key_value.hpp"
+#include "view/quarv/key_value.hpp"
 
 namespace zentavo::client {
 

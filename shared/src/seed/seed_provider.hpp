@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "zentavo/shared/common/models/seed.hpp"
+#include "common/models/seed.hpp"
 
 namespace zentavo::core {
 

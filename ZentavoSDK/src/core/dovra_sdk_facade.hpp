@@ -8,8 +8,8 @@
 // public members may be called from any thread; registerDetections() runs on the main queue. The
 // manager slot is guarded by a mutex, so each read sees an old or a new manager whole.
 
-#include "zentavo/ZentavoSDK/core/dovra_sdk_manager.hpp"
-#include "zentavo/ZentavoSDK/core/initialize_arguments.hpp"
+#include "core/dovra_sdk_manager.hpp"
+#include "core/initialize_arguments.hpp"
 #include "zentavo/ZentavoSDK/dovra_sdk.hpp"
 #include "zentavo/shared/common/models/check_with_configurations.hpp"
 #include "zentavo/shared/common/runtime/dispatchers.hpp"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-#include "zentavo/ZentavoSDK/detections/vpn/scoped_interface.hpp"
+#include "detections/vpn/scoped_interface.hpp"
 #include "zentavo/platform/proxy_settings.hpp"
 #include "zentavo/shared/detections/vpn/vpn_network_ipsec_operation.hpp"
 #include "zentavo/shared/detections/vpn/vpn_network_ppp_operation.hpp"

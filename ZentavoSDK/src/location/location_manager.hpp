@@ -9,8 +9,8 @@
 // authorization tests run on the global concurrent queue; lastLocationResult() may be called from
 // any thread and always returns one whole value, the last one written.
 
-#include "zentavo/ZentavoSDK/location/location.hpp"
-#include "zentavo/ZentavoSDK/location/location_error.hpp"
+#include "location/location.hpp"
+#include "location/location_error.hpp"
 #include "zentavo/base/result.hpp"
 #include "zentavo/platform/location_service.hpp"
 #include "zentavo/platform/notification_center.hpp"

@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "data/util/os_version.hpp"
 #include "zentavo/network-contract/view/quarv/device_check.hpp"
 #include "zentavo/network-contract/view/quarv/device_response.hpp"
 #include "zentavo/shared/common/models/check_with_configurations.hpp"
-#include "zentavo/shared/data/util/os_version.hpp"
 
 namespace zentavo::core {
 

@@ -5,7 +5,7 @@
 // initialize(), held by that call's manager for the process. Built on the initialising thread;
 // read-only afterwards, from any thread.
 
-#include "zentavo/ZentavoSDK/core/initialize_arguments.hpp"
+#include "core/initialize_arguments.hpp"
 #include "zentavo/shared/di/base_service_provider.hpp"
 
 #include <memory>

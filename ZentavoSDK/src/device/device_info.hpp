@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "zentavo/ZentavoSDK/device/connection_type.hpp"
+#include "device/connection_type.hpp"
 #include "zentavo/platform/platform.hpp"
 
 namespace zentavo::sdk {
