@@ -55,7 +55,10 @@ function(zentavo_module target)
       file(GLOB_RECURSE testing_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/testing/src/*.cpp)
       if(testing_sources)
         add_library(${testing_target} STATIC ${testing_sources})
-        target_include_directories(${testing_target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/testing/include)
+        # Its sources, like the module's tests, may use the module's internal headers; its headers
+        # may not, so that the tests of other modules can include them.
+        target_include_directories(${testing_target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/testing/include
+                                                     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
         target_link_libraries(${testing_target} PUBLIC ${target} ${ARG_TEST_DEPS} PRIVATE zentavo_warnings)
       else()
         add_library(${testing_target} INTERFACE)

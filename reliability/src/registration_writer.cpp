@@ -10,12 +10,9 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <memory>
 #include <string>
 
-#include "zentavo/shared/data/db/device_local_data_source_impl.hpp"
-#include "zentavo/shared/db/database_driver_factory.hpp"
-#include "zentavo/shared/db/zentavo_database.hpp"
+#include "zentavo/shared/testing/device_store.hpp"
 
 namespace {
 
@@ -50,13 +47,12 @@ int main(int argc, char** argv) {
   }
   using namespace zentavo::core;
   try {
-    auto driver = db::DatabaseDriverFactory(argv[1]).createDriver();
-    DeviceLocalDataSourceImpl devices(std::make_shared<db::ZentavoDatabase>(driver));
+    testing::DeviceStore devices(argv[1]);
     const std::string prefix = "device-" + std::to_string(::getpid()) + "-";
     for (int n = 0; n < kMaxRows; ++n) {
       std::string identifier = prefix + std::to_string(n);
       DeviceEntity row(identifier, "Linux", "x86_64", "seed-" + std::to_string(n), nowMillis());
-      (void)devices.saveDeviceID(row);  // raises when the row is not stored
+      devices.save(row);
       if (!report(identifier + "\n"))
         return 0;
     }

@@ -18,9 +18,7 @@
 
 #include "tests/child_process.hpp"
 #include "zentavo/platform/testing/temporary_directory.hpp"
-#include "zentavo/shared/data/db/device_local_data_source_impl.hpp"
-#include "zentavo/shared/db/database_driver_factory.hpp"
-#include "zentavo/shared/db/zentavo_database.hpp"
+#include "zentavo/shared/testing/device_store.hpp"
 
 namespace zentavo::reliability {
 namespace {
@@ -69,8 +67,7 @@ DatabaseState inspect(const std::filesystem::path& file) {
 
 TEST(KilledRegistrationsTest, DatabaseStaysWholeAndKeepsEveryReportedRow) {
   platform::testing::TemporaryDirectory dataFolder;
-  const auto file = dataFolder.path() / core::db::DatabaseDriverFactory::kFolderName /
-                    core::db::DatabaseDriverFactory::kFileName;
+  const auto file = core::testing::DeviceStore::databaseFile(dataFolder.path());
   std::mt19937 random(20240611);
   std::uniform_int_distribution<int> rowsBeforeKill(0, kMostRowsPerRound);
   std::set<std::string> reported;
@@ -109,9 +106,8 @@ TEST(KilledRegistrationsTest, DatabaseStaysWholeAndKeepsEveryReportedRow) {
   EXPECT_FALSE(reported.empty());
 
   // The SDK's own driver opens the file as it was left and reads the newest identifier.
-  auto driver = core::db::DatabaseDriverFactory(dataFolder.path()).createDriver();
-  core::DeviceLocalDataSourceImpl devices(std::make_shared<core::db::ZentavoDatabase>(driver));
-  auto newest = devices.getDeviceID();
+  core::testing::DeviceStore devices(dataFolder.path());
+  auto newest = devices.newestIdentifier();
   ASSERT_TRUE(newest.has_value());
   EXPECT_TRUE(inspect(file).identifiers.count(*newest));
 }

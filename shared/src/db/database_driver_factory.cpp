@@ -1,6 +1,6 @@
-#include "zentavo/shared/db/database_driver_factory.hpp"
+#include "db/database_driver_factory.hpp"
 
-#include "zentavo/shared/db/zentavo_database.hpp"
+#include "db/zentavo_database.hpp"
 
 namespace zentavo::core::db {
 

@@ -1,4 +1,4 @@
-#include "zentavo/shared/db/query.hpp"
+#include "db/query.hpp"
 
 #include <string>
 

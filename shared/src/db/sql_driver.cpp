@@ -1,4 +1,4 @@
-#include "zentavo/shared/db/sql_driver.hpp"
+#include "db/sql_driver.hpp"
 
 #include <sqlite3.h>
 

@@ -1,4 +1,4 @@
-#include "zentavo/shared/db/zentavo_database.hpp"
+#include "db/zentavo_database.hpp"
 
 #include <string_view>
 #include <utility>

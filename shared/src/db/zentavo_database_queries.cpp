@@ -1,4 +1,4 @@
-#include "zentavo/shared/db/zentavo_database_queries.hpp"
+#include "db/zentavo_database_queries.hpp"
 
 #include <string>
 #include <string_view>

@@ -4,12 +4,12 @@
 
 #include "common/logging/sdk_logger.hpp"
 #include "common/util/network_connection_impl.hpp"
+#include "data/db/device_local_data_source_impl.hpp"
 #include "data/network/remote_data_source_impl.hpp"
 #include "data/repository/default_checks_repository.hpp"
 #include "data/repository/default_device_repository.hpp"
 #include "data/repository/default_identifiers_repository.hpp"
 #include "zentavo/network-contract/backend/client/zentavo_service_builder.hpp"
-#include "zentavo/shared/data/db/device_local_data_source_impl.hpp"
 
 namespace zentavo::core {
 

@@ -5,9 +5,9 @@
 
 #include "common/logging/ios_dovra_log_sink.hpp"
 #include "data/settings/keychain_settings_store.hpp"
+#include "db/database_driver_factory.hpp"
 #include "zentavo/platform/platform.hpp"
 #include "zentavo/shared/common/runtime/runtime.hpp"
-#include "zentavo/shared/db/database_driver_factory.hpp"
 
 namespace zentavo::core {
 namespace {

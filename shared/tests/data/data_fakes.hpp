@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/util/network_connection.hpp"
+#include "data/db/device_local_data_source.hpp"
 #include "zentavo/network-contract/backend/client/api_service.hpp"
-#include "zentavo/shared/common/util/network_connection.hpp"
 #include "zentavo/shared/core/util/system_observer.hpp"
-#include "zentavo/shared/data/db/device_local_data_source.hpp"
 
 namespace zentavo::core::testing {
 

@@ -1,13 +1,13 @@
-#include "zentavo/shared/data/db/device_local_data_source_impl.hpp"
+#include "data/db/device_local_data_source_impl.hpp"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "db/database_driver_factory.hpp"
 #include "db/sql_exception.hpp"
 #include "zentavo/platform/testing/temporary_directory.hpp"
-#include "zentavo/shared/db/database_driver_factory.hpp"
 
 namespace zentavo::core {
 namespace {

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "db/database_driver_factory.hpp"
 #include "db/sql_exception.hpp"
+#include "db/zentavo_database.hpp"
 #include "zentavo/shared/data/entities/device_entity.hpp"
-#include "zentavo/shared/db/database_driver_factory.hpp"
-#include "zentavo/shared/db/zentavo_database.hpp"
 
 namespace zentavo::core::db {
 

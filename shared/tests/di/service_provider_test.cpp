@@ -15,6 +15,7 @@
 #include "common/logging/ios_dovra_log_sink.hpp"
 #include "data/repository/default_device_repository.hpp"
 #include "data/settings/keychain_settings_store.hpp"
+#include "db/sql_driver.hpp"
 #include "tests/core/manager_fixture.hpp"
 #include "tests/data/data_fakes.hpp"
 #include "zentavo/platform/testing/fake_platform.hpp"

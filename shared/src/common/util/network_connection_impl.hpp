@@ -4,8 +4,8 @@
 
 #include <memory>
 
+#include "common/util/network_connection.hpp"
 #include "zentavo/platform/reachability.hpp"
-#include "zentavo/shared/common/util/network_connection.hpp"
 
 namespace zentavo::core {
 

@@ -1,4 +1,4 @@
-#include "zentavo/shared/data/db/device_local_data_source_impl.hpp"
+#include "data/db/device_local_data_source_impl.hpp"
 
 #include <cstdint>
 #include <exception>

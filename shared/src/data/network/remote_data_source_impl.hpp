@@ -5,9 +5,9 @@
 
 #include <memory>
 
+#include "common/util/network_connection.hpp"
+#include "data/network/remote_data_source.hpp"
 #include "zentavo/network-contract/backend/client/api_service.hpp"
-#include "zentavo/shared/common/util/network_connection.hpp"
-#include "zentavo/shared/data/network/remote_data_source.hpp"
 
 namespace zentavo::core {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "zentavo/shared/data/network/remote_data_source.hpp"
+#include "data/network/remote_data_source.hpp"
 #include "zentavo/shared/domain/repository/checks_repository.hpp"
 
 namespace zentavo::core {

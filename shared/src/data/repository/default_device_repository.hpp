@@ -5,9 +5,9 @@
 
 #include <memory>
 
+#include "data/db/device_local_data_source.hpp"
+#include "data/network/remote_data_source.hpp"
 #include "data/util/os_version.hpp"
-#include "zentavo/shared/data/db/device_local_data_source.hpp"
-#include "zentavo/shared/data/network/remote_data_source.hpp"
 #include "zentavo/shared/domain/repository/device_repository.hpp"
 #include "zentavo/shared/domain/repository/identifiers_repository.hpp"
 

@@ -17,19 +17,11 @@
 #include "zentavo/network-contract/backend/client/settings_store.hpp"
 #include "zentavo/platform/reachability.hpp"
 #include "zentavo/shared/common/logging/dovra_log_sink.hpp"
-#include "zentavo/shared/common/util/network_connection.hpp"
 #include "zentavo/shared/common/util/set_once.hpp"
 #include "zentavo/shared/core/oauth2_credentials.hpp"
 #include "zentavo/shared/core/util/device_info_provider.hpp"
 #include "zentavo/shared/core/util/foreground_observer.hpp"
 #include "zentavo/shared/core/util/system_observer.hpp"
-#include "zentavo/shared/data/db/device_local_data_source.hpp"
-#include "zentavo/shared/data/network/remote_data_source.hpp"
-#include "zentavo/shared/db/sql_driver.hpp"
-#include "zentavo/shared/db/zentavo_database.hpp"
-#include "zentavo/shared/domain/repository/checks_repository.hpp"
-#include "zentavo/shared/domain/repository/device_repository.hpp"
-#include "zentavo/shared/domain/repository/identifiers_repository.hpp"
 #include "zentavo/shared/domain/usecase/register_hardware_use_case.hpp"
 #include "zentavo/shared/domain/usecase/send_checks_for_action_use_case.hpp"
 #include "zentavo/shared/domain/usecase/set_user_id_use_case.hpp"
@@ -40,6 +32,18 @@
 #include <string>
 
 namespace zentavo::core {
+
+// Made and used by init() only; subclasses that use them include their headers.
+namespace db {
+class SqlDriver;
+class ZentavoDatabase;
+}  // namespace db
+class DeviceLocalDataSource;
+class RemoteDataSource;
+class IdentifiersRepository;
+class ChecksRepository;
+class DeviceRepository;
+class NetworkConnection;
 
 class BaseServiceProvider {
  public:

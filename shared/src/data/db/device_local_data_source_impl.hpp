@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "zentavo/shared/data/db/device_local_data_source.hpp"
-#include "zentavo/shared/db/zentavo_database.hpp"
+#include "data/db/device_local_data_source.hpp"
+#include "db/zentavo_database.hpp"
 
 namespace zentavo::core {
 

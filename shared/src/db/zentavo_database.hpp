@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "zentavo/shared/db/sql_driver.hpp"
-#include "zentavo/shared/db/sql_schema.hpp"
-#include "zentavo/shared/db/zentavo_database_queries.hpp"
+#include "db/sql_driver.hpp"
+#include "db/sql_schema.hpp"
+#include "db/zentavo_database_queries.hpp"
 
 namespace zentavo::core::db {
 

@@ -26,8 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "zentavo/shared/db/sql_schema.hpp"
-#include "zentavo/shared/db/sql_statement.hpp"
+#include "db/sql_schema.hpp"
+#include "db/sql_statement.hpp"
 
 namespace zentavo::core::db {
 

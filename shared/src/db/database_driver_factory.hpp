@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "zentavo/shared/db/sql_driver.hpp"
+#include "db/sql_driver.hpp"
 
 namespace zentavo::core::db {
 

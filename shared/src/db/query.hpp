@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "zentavo/shared/db/sql_driver.hpp"
+#include "db/sql_driver.hpp"
 
 namespace zentavo::core::db {
 

@@ -10,9 +10,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "db/query.hpp"
+#include "db/sql_driver.hpp"
 #include "zentavo/shared/db/device.hpp"
-#include "zentavo/shared/db/query.hpp"
-#include "zentavo/shared/db/sql_driver.hpp"
 
 namespace zentavo::core::db {
 
