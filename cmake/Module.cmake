@@ -9,6 +9,23 @@ target_compile_options(zentavo_warnings INTERFACE -Wall -Wextra -Wpedantic -Werr
 #   set_tests_properties(<test> PROPERTIES RESOURCE_LOCK ${ZENTAVO_PORT_27042_LOCK})
 set(ZENTAVO_PORT_27042_LOCK "zentavo_port_27042")
 
+# zentavo_test_program(<target>): a test program's sources are compiled in batches (one translation
+# unit per eight files) when ZENTAVO_UNITY_TESTS is on. Each test file keeps its helpers in its own
+# named or anonymous namespace and defines no macros that outlive it, so that batching stays sound.
+function(zentavo_test_program target)
+  if(ZENTAVO_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # g++ takes a batched test file for a header and would warn of every template instance that
+    # holds one of the file's own (anonymous-namespace) types; each such type is used in its own
+    # file only.
+    # It also reports asio's coroutine frames, which asio allocates and frees with its own matching
+    # pair, as freed by a mismatched operator delete when a batch inlines them at -O1 (a false
+    # report of g++ 12 that depends on inlining).
+    target_compile_options(${target} PRIVATE
+      $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage -Wno-mismatched-new-delete>)
+  endif()
+endfunction()
+
 # zentavo_module(<target> [DEPS <targets...>] [PRIVATE_DEPS <targets...>]
 #                [TEST_DEPS <targets...>] [LINUX_SOURCES <files under src/...>])
 # A module is a static library built from the sources under src/. Its public headers, under
@@ -70,6 +87,7 @@ function(zentavo_module target)
     file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
     if(tests)
       add_executable(${target}_tests ${tests})
+      zentavo_test_program(${target}_tests)
       target_include_directories(${target}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
                                                          ${CMAKE_CURRENT_SOURCE_DIR})
       target_link_libraries(${target}_tests PRIVATE ${target} ${testing_target} ${ARG_TEST_DEPS}

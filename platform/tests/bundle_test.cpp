@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"empty_input", "", false, {}, {}, {}}),
     [](const auto& info) { return info.param.name; });
 
-void writeFile(const std::filesystem::path& path, const std::string& content) {
+void writeBundleFile(const std::filesystem::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
 }
 
@@ -104,7 +104,7 @@ class MainBundleTest : public ::testing::Test {
 
 TEST_F(MainBundleTest, ReadsTheFileNamedByTheEnvironmentOnFirstUse) {
   const auto file = folder_.path() / "bundle.json";
-  writeFile(file, R"({"CFBundleIdentifier":"com.acme.shop","CFBundleVersion":"7"})");
+  writeBundleFile(file, R"({"CFBundleIdentifier":"com.acme.shop","CFBundleVersion":"7"})");
   environment_.set("ZENTAVO_BUNDLE_INFO", file.string());
 
   EXPECT_EQ(mainBundle()->bundleIdentifier(), "com.acme.shop");
@@ -112,14 +112,14 @@ TEST_F(MainBundleTest, ReadsTheFileNamedByTheEnvironmentOnFirstUse) {
   EXPECT_EQ(mainBundle()->shortVersion(), std::nullopt);
 
   // Read once: a later change of the file is not seen.
-  writeFile(file, R"({"CFBundleIdentifier":"com.other"})");
+  writeBundleFile(file, R"({"CFBundleIdentifier":"com.other"})");
   EXPECT_EQ(mainBundle()->bundleIdentifier(), "com.acme.shop");
 }
 
 TEST_F(MainBundleTest, MissingOrMalformedFileGivesAnEmptyDictionary) {
   for (const std::string content : {"", "not json", "[1,2]"}) {
     const auto file = folder_.path() / "bundle.json";
-    writeFile(file, content);
+    writeBundleFile(file, content);
     environment_.set("ZENTAVO_BUNDLE_INFO", file.string());
     resetMainBundleForTesting();
     EXPECT_TRUE(mainBundle()->infoDictionary().empty()) << content;
@@ -131,7 +131,7 @@ TEST_F(MainBundleTest, MissingOrMalformedFileGivesAnEmptyDictionary) {
 
 TEST_F(MainBundleTest, DictionarySetInCodeReplacesTheFile) {
   const auto file = folder_.path() / "bundle.json";
-  writeFile(file, R"({"CFBundleIdentifier":"com.acme.shop"})");
+  writeBundleFile(file, R"({"CFBundleIdentifier":"com.acme.shop"})");
   environment_.set("ZENTAVO_BUNDLE_INFO", file.string());
   EXPECT_EQ(mainBundle()->bundleIdentifier(), "com.acme.shop");
 

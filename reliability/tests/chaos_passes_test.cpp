@@ -32,7 +32,7 @@ using ::testing::Ne;
 using ::testing::StartsWith;
 
 // The client's time-outs in these runs (request, connect and socket alike).
-constexpr std::chrono::milliseconds kTimeout{300};
+constexpr std::chrono::milliseconds kPassTimeout{300};
 // Passes started together, before the run waits for their outcomes.
 constexpr std::size_t kOverlap = 10;
 
@@ -40,13 +40,13 @@ testbackend::ChaosConfig chaos(std::uint64_t seed) {
   testbackend::ChaosConfig config;
   config.seed = seed;
   config.faultRate = 0.5;
-  config.delay = 2 * kTimeout;
+  config.delay = 2 * kPassTimeout;
   return config;
 }
 
 CoreRunOptions shortTimeouts() {
   CoreRunOptions options;
-  options.transport = {kTimeout, kTimeout, kTimeout};
+  options.transport = {kPassTimeout, kPassTimeout, kPassTimeout};
   return options;
 }
 

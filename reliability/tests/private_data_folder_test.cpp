@@ -46,7 +46,7 @@ mode_t modeOf(const fs::path& path) {
   return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-const FolderCase kCases[] = {
+const FolderCase kFolderCases[] = {
     {"NewFolderUnderUmask000", "000", [](const fs::path&) {}, 0700},
     {"NewFolderUnderUmask022", "022", [](const fs::path&) {}, 0700},
     {"FolderMadeByTheHost", "000",
@@ -100,7 +100,7 @@ TEST_P(PrivateDataFolderTest, EveryFolderIs0700AndEveryFile0600) {
                                    {"defaults.json", 0600}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(DataFolder, PrivateDataFolderTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(DataFolder, PrivateDataFolderTest, ::testing::ValuesIn(kFolderCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

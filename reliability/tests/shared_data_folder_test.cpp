@@ -47,7 +47,7 @@ void PrintTo(const SeedCase& seed, std::ostream* out) {
   *out << seed.name;
 }
 
-const SeedCase kCases[] = {
+const SeedCase kSeedCases[] = {
     {"FreshDataFolder", std::nullopt, 8, false},
     {"EmptySeed", std::string(), 1, false},
     {"SeedNotUtf8", std::string("\xC3\x28\xFF"), 1, false},
@@ -92,7 +92,7 @@ TEST_P(SharedDataFolderTest, EveryProcessRegistersWithTheStoredSeed) {
     EXPECT_THAT(registration.body, HasSubstr(stored));
 }
 
-INSTANTIATE_TEST_SUITE_P(Seed, SharedDataFolderTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Seed, SharedDataFolderTest, ::testing::ValuesIn(kSeedCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

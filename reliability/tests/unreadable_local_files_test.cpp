@@ -37,7 +37,7 @@ void PrintTo(const LocalFileCase& local, std::ostream* out) {
   *out << local.name;
 }
 
-const LocalFileCase kCases[] = {
+const LocalFileCase kLocalFileCases[] = {
     {"UserDefaults", [](const fs::path& data, const fs::path&) { return data / "defaults.json"; }},
     {"SeedKeychainItem",
      [](const fs::path& data, const fs::path&) { return data / "keychain" / kSeedItem; }},
@@ -69,7 +69,7 @@ TEST_P(UnreadableLocalFilesTest, AFifoInPlaceOfTheFileDoesNotHoldUpTheStart) {
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
-INSTANTIATE_TEST_SUITE_P(LocalFile, UnreadableLocalFilesTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(LocalFile, UnreadableLocalFilesTest, ::testing::ValuesIn(kLocalFileCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

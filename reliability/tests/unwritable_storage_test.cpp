@@ -52,7 +52,7 @@ std::string garbage(std::size_t size) {
   return bytes;
 }
 
-const StorageCase kCases[] = {
+const StorageCase kStorageCases[] = {
     {"GarbageDatabaseFile",
      [](const fs::path& folder) {
        fs::create_directories(folder / "databases");
@@ -113,7 +113,7 @@ TEST_P(UnwritableStorageTest, RegistrationFailsAndTheHostsCheckIsAnsweredNotInit
   EXPECT_EQ(backend.count(Route::Check), 0U);
 }
 
-INSTANTIATE_TEST_SUITE_P(Storage, UnwritableStorageTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Storage, UnwritableStorageTest, ::testing::ValuesIn(kStorageCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -36,7 +36,7 @@ void PrintTo(const UserIdCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-const UserIdCase kCases[] = {
+const UserIdCase kUserIdCases[] = {
     {"OneBlank", " ", ""},
     {"BlanksAndTabs", " \t  ", ""},
     {"LineBreak", "user\r\nX-Forged: 1", std::nullopt},
@@ -80,7 +80,7 @@ TEST_P(UserIdsTest, TheBackEndGetsWhatHttpCanCarryAndTheCheckIsAnswered) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(UserIds, UserIdsTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(UserIds, UserIdsTest, ::testing::ValuesIn(kUserIdCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

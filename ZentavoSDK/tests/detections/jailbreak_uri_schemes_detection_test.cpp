@@ -23,7 +23,7 @@ using platform::testing::FakeApplication;
 using sdk::testing::expectedResult;
 using sdk::testing::runDetection;
 
-constexpr auto kType = CheckType::JAILBREAK_URI_SCHEMES_DETECTION;
+constexpr auto kUriSchemesType = CheckType::JAILBREAK_URI_SCHEMES_DETECTION;
 
 const std::vector<std::string> kPackageUrls = {
     "sileo://package/org.coolstar.sileo", "cydia://package/com.saurik.cydia",
@@ -46,7 +46,7 @@ TEST(JailbreakURISchemesDetectionTest, TheFirstURLThatCanBeOpenedEndsTheTest) {
     JailbreakURISchemesDetection detection({{"ignored", "map"}}, application);
     EXPECT_EQ(detection.packageURLs(), kPackageUrls);
     EXPECT_EQ(runDetection(detection, TriggeredBy::INIT),
-              expectedResult(c.status, kType, TriggeredBy::INIT));
+              expectedResult(c.status, kUriSchemesType, TriggeredBy::INIT));
     EXPECT_EQ(application->askedUrls(),
               std::vector<std::string>(kPackageUrls.begin(), kPackageUrls.begin() + c.asked));
   }
@@ -57,7 +57,7 @@ TEST(JailbreakURISchemesDetectionTest, PassesOverTextsThatAreNotURLs) {
   const auto detection = JailbreakURISchemesDetection::createForTesting(
       {}, application, {"", "filza://a b", "1filza://x", "filza://package/x"});
   EXPECT_EQ(runDetection(*detection, TriggeredBy::USER),
-            expectedResult(false, kType, TriggeredBy::USER));
+            expectedResult(false, kUriSchemesType, TriggeredBy::USER));
   EXPECT_EQ(application->askedUrls(), std::vector<std::string>{"filza://package/x"});
 }
 
@@ -90,7 +90,7 @@ TEST(JailbreakURISchemesDetectionTest, SeesAnInstalledHandlerOfADeclaredScheme) 
     platform::setMainBundleInfoDictionary(info);
     JailbreakURISchemesDetection detection({});
     EXPECT_EQ(runDetection(detection, TriggeredBy::INIT),
-              expectedResult(c.status, kType, TriggeredBy::INIT));
+              expectedResult(c.status, kUriSchemesType, TriggeredBy::INIT));
   }
   platform::resetMainBundleForTesting();
 }

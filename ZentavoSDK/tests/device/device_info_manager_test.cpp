@@ -15,7 +15,7 @@ namespace {
 using platform::testing::FakeBundle;
 using platform::testing::FakePlatform;
 
-constexpr std::int64_t kNow = 1'700'000'123'456;
+constexpr std::int64_t kManagerNow = 1'700'000'123'456;
 constexpr char kSeed[] = "5A0C1E8E-2B7D-4C1A-9E3F-7D2B6A1C0F4E";
 
 // A system manager that answers a fixed location and notes each call in the shared event list.
@@ -69,8 +69,8 @@ class DeviceInfoManagerTest : public ::testing::Test {
 
   FakePlatform fake_;
   std::vector<std::string> events_;
-  core::BaseLocation location_{1.5, 2.5, 65.0f, kNow, -1.0f, "Core Location"};
-  AppInfo appInfo_{fake_.mainBundle(), fake_.standardUserDefaults(), [] { return kNow; }};
+  core::BaseLocation location_{1.5, 2.5, 65.0f, kManagerNow, -1.0f, "Core Location"};
+  AppInfo appInfo_{fake_.mainBundle(), fake_.standardUserDefaults(), [] { return kManagerNow; }};
 };
 
 TEST_F(DeviceInfoManagerTest, CollectsTheNineteenFacts) {
@@ -83,7 +83,8 @@ TEST_F(DeviceInfoManagerTest, CollectsTheNineteenFacts) {
   EXPECT_EQ(manager.device(), expected) << manager.device().toString();
   EXPECT_EQ(manager.fetchDeviceData(), expected);
   EXPECT_FALSE(manager.device().isEmpty());
-  EXPECT_EQ(manager.applicationInfo(), core::ApplicationInfo("com.acme.shop", "2.0", kNow, kNow));
+  EXPECT_EQ(manager.applicationInfo(),
+            core::ApplicationInfo("com.acme.shop", "2.0", kManagerNow, kManagerNow));
   EXPECT_EQ(manager.fetchApplicationData(), manager.applicationInfo());
 
   EXPECT_THAT(events_, ::testing::ElementsAre("requestLocation", "getLocation"));
@@ -123,7 +124,7 @@ TEST_F(DeviceInfoManagerTest, EachConstructionCollectsTheDeviceAgainButNotTheApp
   fake_.fakeUserDefaults().place("FirstInstallKey", std::int64_t{1});
   DeviceInfoManager second = make();
   EXPECT_EQ(second.device().locale(), "FR-fr");
-  EXPECT_EQ(second.applicationInfo().firstInstall(), kNow);
+  EXPECT_EQ(second.applicationInfo().firstInstall(), kManagerNow);
   EXPECT_EQ(fake_.pathMonitors().size(), 2u);
 }
 

@@ -140,19 +140,19 @@ void decodeOnly(std::string_view body) {
   (void)decodeJson<T>(body);
 }
 
-struct RejectCase {
+struct WireRejectCase {
   std::string label;
   Decoder decode;
   std::string body;
   std::string message;  // part of the error's text
 
-  friend void PrintTo(const RejectCase& c, std::ostream* out) { *out << c.label; }
+  friend void PrintTo(const WireRejectCase& c, std::ostream* out) { *out << c.label; }
 };
 
-class WireModelsRejectTest : public testing::TestWithParam<RejectCase> {};
+class WireModelsRejectTest : public testing::TestWithParam<WireRejectCase> {};
 
 TEST_P(WireModelsRejectTest, RefusesWithClearMessage) {
-  const RejectCase& c = GetParam();
+  const WireRejectCase& c = GetParam();
   try {
     c.decode(c.body);
     ADD_FAILURE() << c.label << ": was read";
@@ -167,80 +167,82 @@ constexpr const char* kOk = R"("check_type": "A", "status": "OK", "triggered_by"
 INSTANTIATE_TEST_SUITE_P(
     Cases, WireModelsRejectTest,
     testing::Values(
-        RejectCase{"empty body", decodeOnly<CheckResponse>, "", "Invalid JSON at offset 0"},
-        RejectCase{"malformed", decodeOnly<CheckResponse>, "{action: BLOCK", "Invalid JSON"},
-        RejectCase{"not an object", decodeOnly<CheckResponse>, "[]",
-                   "com.tandrel.view.quarv.CheckResponse: expected an object, got an array"},
-        RejectCase{"ticket missing", decodeOnly<CheckResponse>, "{action: BLOCK}",
-                   "com.tandrel.view.quarv.CheckResponse: required member \"ticket\" is missing"},
-        RejectCase{"ticket null", decodeOnly<CheckResponse>, "{action: BLOCK, ticket: null}",
-                   "member \"ticket\" must not be null"},
-        RejectCase{"ticket object", decodeOnly<CheckResponse>, "{action: BLOCK, ticket: {}}",
-                   "member \"ticket\" must be a text, got an object"},
-        RejectCase{"action list", decodeOnly<CheckResponse>, "{action: [], ticket: t}",
-                   "member \"action\" must be a text, got an array"},
-        RejectCase{"description missing", decodeOnly<ErrorResponse>, "{error_code: unknown}",
-                   "com.tandrel.view.common.ErrorResponse: required member \"description\""},
-        RejectCase{"error code null", decodeOnly<ErrorResponse>,
-                   "{error_code: null, description: d}", "\"error_code\" must not be null"},
-        RejectCase{"checks missing", decodeOnly<DeviceResponse>, "{application_bundle: d}",
-                   "required member \"checks\" is missing"},
-        RejectCase{"bundle missing", decodeOnly<DeviceResponse>, "{checks: []}",
-                   "required member \"application_bundle\" is missing"},
-        RejectCase{"checks object", decodeOnly<DeviceResponse>,
-                   "{application_bundle: d, checks: {}}", "\"checks\" must be an array"},
-        RejectCase{"configuration null", decodeOnly<DeviceResponse>,
-                   "{application_bundle: d, checks: [], configuration: null}",
-                   "\"configuration\" must not be null"},
-        RejectCase{"configuration list", decodeOnly<DeviceResponse>,
-                   "{application_bundle: d, checks: [], configuration: []}",
-                   "\"configuration\" must be an object of texts"},
-        RejectCase{"configuration value null", decodeOnly<DeviceResponse>,
-                   "{application_bundle: d, checks: [], configuration: {a: null}}",
-                   "entry \"a\" must be a text, got null"},
-        RejectCase{"check type missing", decodeOnly<DeviceResponse>,
-                   "{application_bundle: d, checks: [{configuration: {}}]}",
-                   "\"checks\" element 0 is invalid: com.tandrel.view.quarv.DeviceCheck: "
-                   "required member \"check_type\" is missing"},
-        RejectCase{"range lacks max", decodeOnly<DeviceResponse>,
-                   "{application_bundle: d, checks: [{check_type: A}, {check_type: B, "
-                   "os_version: {min_version: 1}}]}",
-                   "element 1 is invalid: com.tandrel.view.quarv.DeviceCheck: member "
-                   "\"os_version\" is invalid: com.tandrel.view.quarv.OsVersionRange: required "
-                   "member \"max_version\" is missing"},
-        RejectCase{"range lacks min", decodeOnly<OsVersionRange>, "{max_version: 3}",
-                   "required member \"min_version\" is missing"},
-        RejectCase{"bound quoted", decodeOnly<OsVersionRange>,
-                   R"({"min_version": "5", "max_version": null})",
-                   "\"min_version\" must be a 32-bit integer, got a text"},
-        RejectCase{"bound fractional", decodeOnly<OsVersionRange>,
-                   "{min_version: 5.5, max_version: null}",
-                   "\"min_version\" must be a 32-bit integer, got a number with a fraction"},
-        RejectCase{"bound too big", decodeOnly<OsVersionRange>,
-                   "{min_version: null, max_version: 2147483648}",
-                   "\"max_version\" must be a 32-bit integer, got an integer beyond 32 bits"},
-        RejectCase{"bound too small", decodeOnly<OsVersionRange>,
-                   "{min_version: -2147483649, max_version: null}", "beyond 32 bits"},
-        RejectCase{"duration missing", decodeOnly<CheckResult>, std::string("{") + kOk + "}",
-                   "com.tandrel.view.quarv.CheckResult: required member \"duration_ms\""},
-        RejectCase{"duration Boolean", decodeOnly<CheckResult>,
-                   std::string("{") + kOk + ", \"duration_ms\": true}",
-                   "\"duration_ms\" must be a 32-bit integer, got a Boolean"},
-        RejectCase{"value missing", decodeOnly<KeyValue>, "{k: a}",
-                   "com.tandrel.view.quarv.KeyValue: required member \"v\" is missing"},
-        RejectCase{"key null", decodeOnly<KeyValue>, "{k: null, v: b}", "\"k\" must not be null"},
-        RejectCase{"params element not an object", decodeOnly<RegisterDeviceRequest>,
-                   "{device_params: [a]}",
-                   "\"device_params\" element 0 is invalid: com.tandrel.view.quarv.KeyValue: "
-                   "expected an object, got a text"},
-        RejectCase{"checks null", decodeOnly<CheckRequest>, "{checks: null}",
-                   "\"checks\" must not be null"},
-        RejectCase{"expires_in missing", decodeOnly<TokenInfo>,
-                   "{access_token: a, token_type: Bearer}",
-                   "com.tandrel.backend.client.TokenInfo: required member \"expires_in\""},
-        RejectCase{"token_type missing", decodeOnly<TokenInfo>, "{access_token: a, expires_in: 1}",
-                   "required member \"token_type\""}),
-    [](const testing::TestParamInfo<RejectCase>& info) {
+        WireRejectCase{"empty body", decodeOnly<CheckResponse>, "", "Invalid JSON at offset 0"},
+        WireRejectCase{"malformed", decodeOnly<CheckResponse>, "{action: BLOCK", "Invalid JSON"},
+        WireRejectCase{"not an object", decodeOnly<CheckResponse>, "[]",
+                       "com.tandrel.view.quarv.CheckResponse: expected an object, got an array"},
+        WireRejectCase{
+            "ticket missing", decodeOnly<CheckResponse>, "{action: BLOCK}",
+            "com.tandrel.view.quarv.CheckResponse: required member \"ticket\" is missing"},
+        WireRejectCase{"ticket null", decodeOnly<CheckResponse>, "{action: BLOCK, ticket: null}",
+                       "member \"ticket\" must not be null"},
+        WireRejectCase{"ticket object", decodeOnly<CheckResponse>, "{action: BLOCK, ticket: {}}",
+                       "member \"ticket\" must be a text, got an object"},
+        WireRejectCase{"action list", decodeOnly<CheckResponse>, "{action: [], ticket: t}",
+                       "member \"action\" must be a text, got an array"},
+        WireRejectCase{"description missing", decodeOnly<ErrorResponse>, "{error_code: unknown}",
+                       "com.tandrel.view.common.ErrorResponse: required member \"description\""},
+        WireRejectCase{"error code null", decodeOnly<ErrorResponse>,
+                       "{error_code: null, description: d}", "\"error_code\" must not be null"},
+        WireRejectCase{"checks missing", decodeOnly<DeviceResponse>, "{application_bundle: d}",
+                       "required member \"checks\" is missing"},
+        WireRejectCase{"bundle missing", decodeOnly<DeviceResponse>, "{checks: []}",
+                       "required member \"application_bundle\" is missing"},
+        WireRejectCase{"checks object", decodeOnly<DeviceResponse>,
+                       "{application_bundle: d, checks: {}}", "\"checks\" must be an array"},
+        WireRejectCase{"configuration null", decodeOnly<DeviceResponse>,
+                       "{application_bundle: d, checks: [], configuration: null}",
+                       "\"configuration\" must not be null"},
+        WireRejectCase{"configuration list", decodeOnly<DeviceResponse>,
+                       "{application_bundle: d, checks: [], configuration: []}",
+                       "\"configuration\" must be an object of texts"},
+        WireRejectCase{"configuration value null", decodeOnly<DeviceResponse>,
+                       "{application_bundle: d, checks: [], configuration: {a: null}}",
+                       "entry \"a\" must be a text, got null"},
+        WireRejectCase{"check type missing", decodeOnly<DeviceResponse>,
+                       "{application_bundle: d, checks: [{configuration: {}}]}",
+                       "\"checks\" element 0 is invalid: com.tandrel.view.quarv.DeviceCheck: "
+                       "required member \"check_type\" is missing"},
+        WireRejectCase{"range lacks max", decodeOnly<DeviceResponse>,
+                       "{application_bundle: d, checks: [{check_type: A}, {check_type: B, "
+                       "os_version: {min_version: 1}}]}",
+                       "element 1 is invalid: com.tandrel.view.quarv.DeviceCheck: member "
+                       "\"os_version\" is invalid: com.tandrel.view.quarv.OsVersionRange: required "
+                       "member \"max_version\" is missing"},
+        WireRejectCase{"range lacks min", decodeOnly<OsVersionRange>, "{max_version: 3}",
+                       "required member \"min_version\" is missing"},
+        WireRejectCase{"bound quoted", decodeOnly<OsVersionRange>,
+                       R"({"min_version": "5", "max_version": null})",
+                       "\"min_version\" must be a 32-bit integer, got a text"},
+        WireRejectCase{"bound fractional", decodeOnly<OsVersionRange>,
+                       "{min_version: 5.5, max_version: null}",
+                       "\"min_version\" must be a 32-bit integer, got a number with a fraction"},
+        WireRejectCase{"bound too big", decodeOnly<OsVersionRange>,
+                       "{min_version: null, max_version: 2147483648}",
+                       "\"max_version\" must be a 32-bit integer, got an integer beyond 32 bits"},
+        WireRejectCase{"bound too small", decodeOnly<OsVersionRange>,
+                       "{min_version: -2147483649, max_version: null}", "beyond 32 bits"},
+        WireRejectCase{"duration missing", decodeOnly<CheckResult>, std::string("{") + kOk + "}",
+                       "com.tandrel.view.quarv.CheckResult: required member \"duration_ms\""},
+        WireRejectCase{"duration Boolean", decodeOnly<CheckResult>,
+                       std::string("{") + kOk + ", \"duration_ms\": true}",
+                       "\"duration_ms\" must be a 32-bit integer, got a Boolean"},
+        WireRejectCase{"value missing", decodeOnly<KeyValue>, "{k: a}",
+                       "com.tandrel.view.quarv.KeyValue: required member \"v\" is missing"},
+        WireRejectCase{"key null", decodeOnly<KeyValue>, "{k: null, v: b}",
+                       "\"k\" must not be null"},
+        WireRejectCase{"params element not an object", decodeOnly<RegisterDeviceRequest>,
+                       "{device_params: [a]}",
+                       "\"device_params\" element 0 is invalid: com.tandrel.view.quarv.KeyValue: "
+                       "expected an object, got a text"},
+        WireRejectCase{"checks null", decodeOnly<CheckRequest>, "{checks: null}",
+                       "\"checks\" must not be null"},
+        WireRejectCase{"expires_in missing", decodeOnly<TokenInfo>,
+                       "{access_token: a, token_type: Bearer}",
+                       "com.tandrel.backend.client.TokenInfo: required member \"expires_in\""},
+        WireRejectCase{"token_type missing", decodeOnly<TokenInfo>,
+                       "{access_token: a, expires_in: 1}", "required member \"token_type\""}),
+    [](const testing::TestParamInfo<WireRejectCase>& info) {
       return "case" + std::to_string(info.index);
     });
 

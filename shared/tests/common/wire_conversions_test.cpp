@@ -21,7 +21,7 @@ namespace {
 
 using Pairs = std::vector<std::pair<std::string, std::string>>;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 const BaseLocation kParis(48.8583701, 2.2944813, 35.0F, 1700000000000, 0.0F, "Core Location");
@@ -68,7 +68,7 @@ TEST(RoundTest, RoundsTiesToEvenAndKeepsTheSignOfZero) {
     EXPECT_EQ(rounded, c.expected) << c.value << " to " << c.decimals;
     EXPECT_EQ(std::signbit(rounded), std::signbit(c.expected)) << c.value;
   }
-  EXPECT_TRUE(std::isnan(round(kNaN, 6)));
+  EXPECT_TRUE(std::isnan(round(kNotANumber, 6)));
   EXPECT_EQ(round(-kInfinity, 6), -kInfinity);
 }
 
@@ -89,7 +89,7 @@ TEST(BaseLocationMetadataTest, WritesTheSevenFieldsWithTheNumberRules) {
        "LAT:0.0;LON:1.23456789E7;ACC:12.25;TMP:0;SPD:3.5;TYP:a;b;FOR:true"},
       {BaseLocation(-0.0000004, 0.0000025, -0.0F, 1, 0.001F, ""), true,
        "LAT:-0.0;LON:2.0E-6;ACC:-0.0;TMP:1;SPD:0.001;TYP:;FOR:true"},
-      {BaseLocation(kNaN, kInfinity, std::numeric_limits<float>::quiet_NaN(), 2,
+      {BaseLocation(kNotANumber, kInfinity, std::numeric_limits<float>::quiet_NaN(), 2,
                     -std::numeric_limits<float>::infinity(), "x"),
        true, "LAT:NaN;LON:Infinity;ACC:NaN;TMP:2;SPD:-Infinity;TYP:x;FOR:true"},
   };
@@ -193,7 +193,7 @@ TEST(DeviceToPairsTest, NeverCarriesTheIdentifierLocationAdvertisingIdsOrNestedO
 
 TEST(DeviceToPairsTest, RefusesANonFiniteNumberInTheLocation) {
   const BaseLocation::Changes changes[] = {
-      {.latitude = kNaN},
+      {.latitude = kNotANumber},
       {.longitude = -kInfinity},
       {.accuracy = std::numeric_limits<float>::infinity()},
       {.speed = std::numeric_limits<float>::quiet_NaN()},

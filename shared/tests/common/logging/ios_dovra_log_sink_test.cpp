@@ -12,14 +12,14 @@
 namespace zentavo::core {
 namespace {
 
-struct LineCase {
+struct SinkLineCase {
   LogMessage message;
   std::string line;
 };
 
 TEST(IosDovraLogSinkTest, PrintsOneLinePerMessage) {
   const std::optional<std::string> none;
-  const std::vector<LineCase> cases = {
+  const std::vector<SinkLineCase> cases = {
       {{LogLevel::VERBOSE, none, none, "v"}, "[VERBOSE]: v"},
       {{LogLevel::DEBUG, none, none, "Dovra SDK init"}, "[DEBUG]: Dovra SDK init"},
       {{LogLevel::INFO, none, none, "Received [3] from server!"},

@@ -49,14 +49,14 @@ TEST(CurlHttpEngineTest, SendsMethodHeadersInOrderAndBody) {
   EXPECT_EQ(at("Accept"), names.end());
 }
 
-struct AnswerCase {
+struct EngineAnswerCase {
   std::string name;
   Answer answer;
   std::optional<std::int64_t> contentLength;
-  friend void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+  friend void PrintTo(const EngineAnswerCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class CurlHttpEngineAnswerTest : public ::testing::TestWithParam<AnswerCase> {};
+class CurlHttpEngineAnswerTest : public ::testing::TestWithParam<EngineAnswerCase> {};
 
 TEST_P(CurlHttpEngineAnswerTest, HandsBackEveryStatusWithBodyAndLength) {
   TestBackend backend;
@@ -72,12 +72,12 @@ TEST_P(CurlHttpEngineAnswerTest, HandsBackEveryStatusWithBodyAndLength) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, CurlHttpEngineAnswerTest,
-    ::testing::Values(AnswerCase{"Ok", Answer::json(200, R"({"a":1})"), 7},
-                      AnswerCase{"ErrorWithLength", Answer::error(500, "unknown", "x"), 42},
-                      AnswerCase{"ErrorChunked", Answer::error(500, "unknown", "x").chunked(),
-                                 std::nullopt},
-                      AnswerCase{"EmptyUnauthorized", Answer::unauthorized(), 0},
-                      AnswerCase{"Challenge", Answer::unauthorized("Basic realm=\"r\""), 0}),
+    ::testing::Values(EngineAnswerCase{"Ok", Answer::json(200, R"({"a":1})"), 7},
+                      EngineAnswerCase{"ErrorWithLength", Answer::error(500, "unknown", "x"), 42},
+                      EngineAnswerCase{"ErrorChunked", Answer::error(500, "unknown", "x").chunked(),
+                                       std::nullopt},
+                      EngineAnswerCase{"EmptyUnauthorized", Answer::unauthorized(), 0},
+                      EngineAnswerCase{"Challenge", Answer::unauthorized("Basic realm=\"r\""), 0}),
     [](const auto& info) { return info.param.name; });
 
 TEST(CurlHttpEngineTest, ReusesTheConnectionForTheNextRequest) {
