@@ -17,9 +17,7 @@
 
 #include "tests/core_run.hpp"
 #include "tests/process_resources.hpp"
-#include "zentavo/platform/testing/fake_platform.hpp"
-#include "zentavo/platform/testing/scoped_environment.hpp"
-#include "zentavo/platform/testing/temporary_directory.hpp"
+#include "zentavo/shared/testing/core_start_setting.hpp"
 #include "zentavo/test-backend/chaos.hpp"
 
 namespace zentavo::reliability {
@@ -52,19 +50,9 @@ CoreRunOptions shortTimeouts() {
 
 class ChaosPassesTest : public ::testing::Test {
  protected:
-  ChaosPassesTest() {
-    environment_.set("ZENTAVO_DATA_DIR", dataFolder_.path().string());
-    platform_->fakeFileManager().setApplicationSupportDirectory(dataFolder_.path());
-    platform_->fakeDeviceIdentity().setSystemVersion("17.5.1");
-  }
-
   static testbackend::BackendConfig backendConfig() {
-    testbackend::BackendConfig config;
-    config.apiKey = "key-1";
-    config.clientId = "client-1";
-    config.clientSecret = "secret-1";
-    config.checks = {"JAILBREAK_SANDBOX", "TRANSPORT_VPN", "LOCATION_MOCK"};
-    return config;
+    return core::testing::CoreStartSetting::backendConfig(
+        {"JAILBREAK_SANDBOX", "TRANSPORT_VPN", "LOCATION_MOCK"});
   }
 
   // One start registered with the protocol's answers, then `passes` check requests, kOverlap at a
@@ -115,9 +103,7 @@ class ChaosPassesTest : public ::testing::Test {
     return deliveries;
   }
 
-  platform::testing::TemporaryDirectory dataFolder_;
-  platform::testing::ScopedEnvironment environment_;
-  platform::testing::ScopedFakePlatform platform_;
+  core::testing::CoreStartSetting setting_;
 };
 
 // Passes of the core under faults, measured from a process that has made one start already:

@@ -6,9 +6,7 @@
 #include <memory>
 
 #include "tests/core_run.hpp"
-#include "zentavo/platform/testing/fake_platform.hpp"
-#include "zentavo/platform/testing/scoped_environment.hpp"
-#include "zentavo/platform/testing/temporary_directory.hpp"
+#include "zentavo/shared/testing/core_start_setting.hpp"
 
 namespace zentavo::reliability {
 namespace {
@@ -18,18 +16,9 @@ using testbackend::Route;
 constexpr std::size_t kPasses = 50;
 
 TEST(OverlappingRefusalsTest, FiftyRefusedPassesShareOneTokenRequest) {
-  platform::testing::TemporaryDirectory dataFolder;
-  platform::testing::ScopedEnvironment environment;
-  environment.set("ZENTAVO_DATA_DIR", dataFolder.path().string());
-  platform::testing::ScopedFakePlatform platform;
-  platform->fakeFileManager().setApplicationSupportDirectory(dataFolder.path());
-  platform->fakeDeviceIdentity().setSystemVersion("17.5.1");
-
-  testbackend::BackendConfig config;
-  config.apiKey = "key-1";
-  config.clientId = "client-1";
-  config.clientSecret = "secret-1";
-  config.checks = {"JAILBREAK_SANDBOX", "TRANSPORT_VPN"};
+  core::testing::CoreStartSetting setting;
+  auto config =
+      core::testing::CoreStartSetting::backendConfig({"JAILBREAK_SANDBOX", "TRANSPORT_VPN"});
   testbackend::TestBackend backend(config);
 
   // Enough workers for every submission to be in flight at once.

@@ -20,13 +20,11 @@
 #include <utility>
 #include <vector>
 
-#include "zentavo/platform/testing/fake_platform.hpp"
-#include "zentavo/platform/testing/scoped_environment.hpp"
-#include "zentavo/platform/testing/temporary_directory.hpp"
 #include "zentavo/shared/common/runtime/runtime.hpp"
 #include "zentavo/shared/core/base_dovra_sdk_manager.hpp"
 #include "zentavo/shared/core/dovra_sdk.hpp"
 #include "zentavo/shared/di/service_provider.hpp"
+#include "zentavo/shared/testing/core_start_setting.hpp"
 #include "zentavo/test-backend/test_backend.hpp"
 
 namespace zentavo::core {
@@ -217,18 +215,9 @@ class CoreRun {
 };
 
 TEST(CoreEndToEndTest, RegistersStoresTheIdentifierSendsAPassAndDeliversTheVerdict) {
-  platform::testing::TemporaryDirectory dataFolder;
-  platform::testing::ScopedEnvironment environment;
-  environment.set("ZENTAVO_DATA_DIR", dataFolder.path().string());
-  platform::testing::ScopedFakePlatform platform;
-  platform->fakeFileManager().setApplicationSupportDirectory(dataFolder.path());
-  platform->fakeDeviceIdentity().setSystemVersion("17.5.1");
-
-  testbackend::BackendConfig config;
-  config.apiKey = "key-1";
-  config.clientId = "client-1";
-  config.clientSecret = "secret-1";
-  config.checks = {"JAILBREAK_SANDBOX", "TRANSPORT_VPN", "NOT_A_CHECK"};
+  core::testing::CoreStartSetting setting;
+  auto config = core::testing::CoreStartSetting::backendConfig(
+      {"JAILBREAK_SANDBOX", "TRANSPORT_VPN", "NOT_A_CHECK"});
   config.deviceId = "device-42";
   config.action = "MONITOR";
   testbackend::TestBackend backend(config);
@@ -242,8 +231,9 @@ TEST(CoreEndToEndTest, RegistersStoresTheIdentifierSendsAPassAndDeliversTheVerdi
     EXPECT_THAT(run.registeredTypes, ElementsAre(CheckType::JAILBREAK_SANDBOX,
                                                  CheckType::TRANSPORT_VPN, CheckType::OTHER));
   }
-  EXPECT_TRUE(std::filesystem::exists(dataFolder.path() / "databases" / "Zentavo.Database.db"));
-  EXPECT_TRUE(platform->fakeKeychain().item("com.tandrel.shared.settings", "accessToken"));
+  EXPECT_TRUE(
+      std::filesystem::exists(setting.dataFolder.path() / "databases" / "Zentavo.Database.db"));
+  EXPECT_TRUE(setting.platform->fakeKeychain().item("com.tandrel.shared.settings", "accessToken"));
 
   const auto registers = authorized(backend, Route::Register);
   const auto checks = authorized(backend, Route::Check);
