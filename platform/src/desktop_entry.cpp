@@ -124,7 +124,10 @@ DesktopEntry parseDesktopEntry(std::string_view content) {
       entry.hidden = value == "true";
     } else if (key == "MimeType") {
       for (auto& item : listItems(value)) {
-        entry.mimeTypes.push_back(asciiLowercased(trimmed(item)));
+        // An item of blanks only ("a;\t;b", "a;\s;b") names no type.
+        if (const std::string_view type = trimmed(item); !type.empty()) {
+          entry.mimeTypes.push_back(asciiLowercased(type));
+        }
       }
     }
   }

@@ -69,6 +69,13 @@ TEST(DesktopEntryTest, HandlesASchemeOnlyWhenItsMainGroupDeclaresIt) {
   }
 }
 
+TEST(DesktopEntryTest, ItemsOfBlanksNameNoMimeType) {
+  EXPECT_EQ(
+      parseDesktopEntry("[Desktop Entry]\nMimeType=x-scheme-handler/a;\t\t; \\s\\t ;Text/Plain;\n")
+          .mimeTypes,
+      (std::vector<std::string>{"x-scheme-handler/a", "text/plain"}));
+}
+
 TEST(XdgDataFoldersTest, FollowTheVariablesOrTheirDefaults) {
   using Environment = std::map<std::string, std::string>;
   struct Case {
