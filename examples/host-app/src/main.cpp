@@ -9,7 +9,9 @@
 // Texts that come from outside (the ticket, the SDK's refusal message, a file name) are printed
 // escaped, so that no answer can break a line or forge one: a backslash is written "\\"; a line
 // feed, carriage return and tab "\n", "\r" and "\t"; any other control character "\xHH" (below
-// 0x20 and 0x7F) or "\u00HH" (U+0080 to U+009F, two bytes in UTF-8). All else passes unchanged.
+// 0x20 and 0x7F) or "\u00HH" (U+0080 to U+009F, two bytes in UTF-8); the bidirectional formatting
+// characters (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), which would let a text reorder
+// what a terminal shows, "\uHHHH". All else passes unchanged.
 //
 // It runs the SDK's main queue on its own main thread. Its exit statuses are in kFooter below,
 // which
@@ -76,6 +78,21 @@ struct Options {
   double timeoutSeconds = 30;
 };
 
+// The code point of the bidirectional formatting character that `text` starts with (three bytes
+// in UTF-8: E2 80 8E/8F/AA-AE or E2 81 A6-A9), or 0.
+char32_t bidirectionalControlAt(std::string_view text) {
+  if (text.size() < 3 || static_cast<unsigned char>(text[0]) != 0xE2)
+    return 0;
+  const auto second = static_cast<unsigned char>(text[1]);
+  const auto third = static_cast<unsigned char>(text[2]);
+  const bool marks = second == 0x80 && (third == 0x8E || third == 0x8F);
+  const bool embeddings = second == 0x80 && third >= 0xAA && third <= 0xAE;
+  const bool isolates = second == 0x81 && third >= 0xA6 && third <= 0xA9;
+  if (!marks && !embeddings && !isolates)
+    return 0;
+  return 0x2000 + (static_cast<char32_t>(second & 0x3F) << 6) + (third & 0x3F);
+}
+
 std::string escaped(std::string_view text) {
   constexpr std::string_view hex = "0123456789abcdef";
   std::string out;
@@ -83,7 +100,13 @@ std::string escaped(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-    if (byte == '\\') {
+    const char32_t bidi = bidirectionalControlAt(text.substr(i));
+    if (bidi != 0) {
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4)
+        out += hex[(bidi >> shift) & 0xF];
+      i += 2;
+    } else if (byte == '\\') {
       out += "\\\\";
     } else if (byte == '\n') {
       out += "\\n";

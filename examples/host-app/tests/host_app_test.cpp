@@ -235,6 +235,20 @@ INSTANTIATE_TEST_SUITE_P(
                  Eq("action=safe signature=t-1\\nerror=forged\\r\\t\\\\ \\x1b[2J\\u0085"
                     "\xc3\xa9\n"),
                  Not(HasSubstr("zentavo-host:"))},
+        // Nor can it reorder what a terminal shows: the bidirectional formatting characters are
+        // escaped; their neighbours U+200D and U+2065 are not.
+        HostCase{"TicketWithBidirectionalControls",
+                 [](TestBackend& backend, std::vector<std::string>&) {
+                   backend.script(Route::Check,
+                                  Answer::json(200, R"({"action": "SAFE", "ticket": )"
+                                                    R"("\u202ex\u200e\u200f\u202a\u202b\u202c)"
+                                                    R"(\u202d\u2066\u2067\u2068\u2069)"
+                                                    R"(\u200d\u2065"})"));
+                 },
+                 0,
+                 Eq("action=safe signature=\\u202ex\\u200e\\u200f\\u202a\\u202b\\u202c"
+                    "\\u202d\\u2066\\u2067\\u2068\\u2069\xe2\x80\x8d\xe2\x81\xa5\n"),
+                 Not(HasSubstr("zentavo-host:"))},
         HostCase{"ForbiddenUserAtCheck",
                  [](TestBackend& backend, std::vector<std::string>&) {
                    backend.script(Route::Check, Answer::forbiddenUser());
