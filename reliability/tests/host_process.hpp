@@ -14,6 +14,10 @@
 
 namespace zentavo::reliability {
 
+// The keychain file of the device seed (service "com.tandrel.ZentavoSDK", account
+// "device-seed", each in base64url), in the data folder's "keychain" folder.
+inline constexpr char kSeedItem[] = "Y29tLnRhbmRyZWwuWmVudGF2b1NESw.ZGV2aWNlLXNlZWQ.item";
+
 // A back end that registers zentavo-host's device and asks for one check.
 inline testbackend::BackendConfig hostBackendConfig() {
   testbackend::BackendConfig config;

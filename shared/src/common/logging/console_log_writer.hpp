@@ -3,7 +3,9 @@
 // ConsoleLogWriter: the logging facility's own console writer. Prints each message as one line,
 //   <time> <level mark>/<tag>: <text>
 // e.g. "12-14 09:41:57.123 💚 DEBUG/app: Dovra SDK init", to standard output (or to the stream it
-// is given), with the time of writing in local time.
+// is given), with the time of writing in local time. Control characters are printed escaped and
+// the lines of a multi-line text after its first are indented (detail::printableLines in
+// line_output.hpp).
 //
 // Ownership: shared (installed into Log, possibly kept by its maker). The output stream is not
 // owned and must outlive the writer.
@@ -49,7 +51,8 @@ class ConsoleLogWriter : public LogWriter {
 
   void write(const LogMessage& message) override;
 
-  // The line for `message` written at local time `time`, without the line end.
+  // The line for `message` written at local time `time`, without the line end and before its
+  // control characters are escaped.
   std::string formatLine(const LogMessage& message,
                          std::chrono::system_clock::time_point time) const;
 

@@ -4,7 +4,8 @@
 //   <label>: <text>
 // e.g. "[DEBUG]: Dovra SDK init", to standard output (or to the stream it is given). A message
 // without text prints its failure text instead, one with neither prints "null". The tag is not
-// printed.
+// printed. Control characters are printed escaped and the lines of a multi-line text after its
+// first are indented (detail::printableLines in line_output.hpp).
 //
 // Ownership: shared (held by the dependency container and installed into Log). The output stream
 // is not owned and must outlive the writer.
@@ -30,7 +31,7 @@ class IosDovraLogSink : public DovraLogSink {
   // "[VERBOSE]", "[DEBUG]", "[INFO]", "[WARNING]", "[ERROR]"; ASSERT also prints "[ERROR]".
   static std::string_view label(LogLevel level) noexcept;
 
-  // The line for `message`, without the line end.
+  // The line for `message`, without the line end and before its control characters are escaped.
   static std::string formatLine(const LogMessage& message);
 
  private:
