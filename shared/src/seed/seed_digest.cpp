@@ -1,7 +1,6 @@
 #include <openssl/evp.h>
 
 #include <array>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -13,14 +12,12 @@ namespace {
 
 constexpr std::string_view kInternalPrefix = "internal_";
 
-struct MdFree {
-  void operator()(EVP_MD* md) const { EVP_MD_free(md); }
-};
-
-// Fetched once per process; an EVP_MD may be shared by any number of threads.
+// Fetched once per process and never freed, so that a digest made by a thread that outlives
+// main() or by a static destructor still finds it; an EVP_MD may be shared by any number of
+// threads.
 const EVP_MD* blake2b512() {
-  static const std::unique_ptr<EVP_MD, MdFree> md(EVP_MD_fetch(nullptr, "BLAKE2B-512", nullptr));
-  return md.get();
+  static const EVP_MD* const md = EVP_MD_fetch(nullptr, "BLAKE2B-512", nullptr);
+  return md;
 }
 
 }  // namespace

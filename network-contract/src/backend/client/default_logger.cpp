@@ -5,8 +5,9 @@
 namespace zentavo::client {
 
 std::shared_ptr<DefaultLogger> DefaultLogger::instance() {
-  static const std::shared_ptr<DefaultLogger> logger(new DefaultLogger());
-  return logger;
+  // Never destroyed: a builder made by a thread that outlives main() still finds it.
+  static const auto* const logger = new std::shared_ptr<DefaultLogger>(new DefaultLogger());
+  return *logger;
 }
 
 void DefaultLogger::log(const std::string& message) {
