@@ -99,8 +99,8 @@ void DefaultApiService::log(const std::string& message) const {
 }
 
 std::string DefaultApiService::callUrl(const std::string& endpoint) const {
-  return fields_.baseUrl + "/device/" + fields_.packageName + "/" + fields_.appVersion + "/" +
-         endpoint;
+  return fields_.baseUrl + "/device/" + percentEncodePathSegment(fields_.packageName) + "/" +
+         percentEncodePathSegment(fields_.appVersion) + "/" + endpoint;
 }
 
 template <class Answer, class MakeBody>

@@ -74,13 +74,19 @@ TEST_P(CallUrlTest, IsPlainConcatenation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, CallUrlTest,
-    ::testing::Values(UrlCase{"Register", "", "com.example.app", "1.2.3", Route::Register,
-                              "/device/com.example.app/1.2.3/register"},
-                      UrlCase{"Check", "", "com.example.app", "1.2.3", Route::Check,
-                              "/device/com.example.app/1.2.3/check"},
-                      UrlCase{"EmptyVersion", "", "p", "", Route::Register, "/device/p//register"},
-                      UrlCase{"BasePath", "/api/v1", "p", "v", Route::Check,
-                              "/api/v1/device/p/v/check"}),
+    ::testing::Values(
+        UrlCase{"Register", "", "com.example.app", "1.2.3", Route::Register,
+                "/device/com.example.app/1.2.3/register"},
+        UrlCase{"Check", "", "com.example.app", "1.2.3", Route::Check,
+                "/device/com.example.app/1.2.3/check"},
+        UrlCase{"EmptyVersion", "", "p", "", Route::Register, "/device/p//register"},
+        UrlCase{"BasePath", "/api/v1", "p", "v", Route::Check, "/api/v1/device/p/v/check"},
+        // Package name and version stay one path segment each, whatever they hold.
+        UrlCase{"Traversal", "", "com.x/../../admin", "1.0", Route::Register,
+                "/device/com.x%2F..%2F..%2Fadmin/1.0/register"},
+        UrlCase{"QueryAndFragment", "", "com.x?a=b#", "1.0 beta", Route::Check,
+                "/device/com.x%3Fa%3Db%23/1.0%20beta/check"},
+        UrlCase{"DotSegments", "", "..", ".", Route::Check, "/device/%2E%2E/%2E/check"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ExchangeTest, HeadersAreMetadataInOrderThenTheApiKey) {
