@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/util/hash_builder.hpp"
+#include "zentavo/network-contract/backend/client/http/url_for_log.hpp"
 
 namespace zentavo::core {
 
@@ -18,7 +19,8 @@ OAuth2Credentials::Full OAuth2Credentials::Full::copy(const Changes& changes) co
 }
 
 std::string OAuth2Credentials::Full::toString() const {
-  return "Full(clientId=" + clientId_ + ", clientSecret=****, authTokenUrl=" + authTokenUrl_ + ")";
+  return "Full(clientId=" + clientId_ +
+         ", clientSecret=****, authTokenUrl=" + client::urlForLog(authTokenUrl_) + ")";
 }
 
 OAuth2Credentials OAuth2Credentials::from(std::string clientId, std::string clientSecret,

@@ -94,6 +94,8 @@ TEST(OAuth2CredentialsTest, TextFormNeverShowsTheSecret) {
   const OAuth2Credentials credentials = OAuth2Credentials::Full("id", "s3cr3t", "https://a/t");
   EXPECT_EQ(credentials.toString(),
             "Full(clientId=id, clientSecret=****, authTokenUrl=https://a/t)");
+  EXPECT_EQ(OAuth2Credentials::Full("id", "s3cr3t", "u:pa55@h:1/t").toString(),
+            "Full(clientId=id, clientSecret=****, authTokenUrl=u:***@h:1/t)");
   EXPECT_EQ(OAuth2Credentials(OAuth2Credentials::Empty{}).toString(), "Empty");
 }
 

@@ -93,14 +93,15 @@ void DefaultApiService::installAuthPluginIfRequired(HttpClientConfig& config) {
       [this] { return loadStoredToken(); }, [this] { return fetchClientCredentialsToken(); });
 }
 
-void DefaultApiService::log(const std::string& message) const {
+template <class MakeMessage>
+void DefaultApiService::log(const MakeMessage& makeMessage) const {
   if (fields_.logger)
-    fields_.logger->log(message);
+    fields_.logger->logIfLoggable(makeMessage);
 }
 
 std::string DefaultApiService::callUrl(const std::string& endpoint) const {
-  return fields_.baseUrl + "/device/" + fields_.packageName + "/" + fields_.appVersion + "/" +
-         endpoint;
+  return fields_.baseUrl + "/device/" + percentEncodePathSegment(fields_.packageName) + "/" +
+         percentEncodePathSegment(fields_.appVersion) + "/" + endpoint;
 }
 
 template <class Answer, class MakeBody>
@@ -151,8 +152,10 @@ std::optional<BearerTokens> DefaultApiService::loadStoredToken() {
   if (!isUsableToken(*stored)) {
     // Removed, so that the refusal that follows fetches a new one and no later start reads it.
     fields_.settings->remove(kAccessTokenKey);
-    log("The stored access token cannot be used (a control character, or over " +
-        std::to_string(kMaxTokenBytes) + " bytes): removed");
+    log([] {
+      return "The stored access token cannot be used (a control character, or over " +
+             std::to_string(kMaxTokenBytes) + " bytes): removed";
+    });
     return std::nullopt;
   }
   return BearerTokens{*stored, *stored};
@@ -178,22 +181,29 @@ std::optional<BearerTokens> DefaultApiService::fetchClientCredentialsToken() {
     Result<TokenInfo, Failure> outcome =
         readAnswer<TokenInfo>(tokenClient_.send(std::move(request)));
     if (!outcome.has_value()) {
-      log("While trying the retrieve token, got failure: " + outcome.error().toString());
+      log([&] {
+        return "While trying the retrieve token, got failure: " + outcome.error().toString();
+      });
       return std::nullopt;
     }
     const std::string& token = outcome->accessToken();
     if (!isUsableToken(token)) {
-      log("While trying the retrieve token, got failure: " +
-          UnknownFailure("The access token received cannot be used (a control character, or over " +
-                             std::to_string(kMaxTokenBytes) + " bytes)",
-                         nullptr)
-              .toString());
+      log([] {
+        return "While trying the retrieve token, got failure: " +
+               UnknownFailure(
+                   "The access token received cannot be used (a control character, or "
+                   "over " +
+                       std::to_string(kMaxTokenBytes) + " bytes)",
+                   nullptr)
+                   .toString();
+      });
       return std::nullopt;
     }
     fields_.settings->putString(kAccessTokenKey, token);
     return BearerTokens{token, token};
   } catch (const std::exception&) {
-    log("Could not retrieve token: " + exceptionText(std::current_exception()));
+    const std::exception_ptr failure = std::current_exception();
+    log([&] { return "Could not retrieve token: " + exceptionText(failure); });
     return std::nullopt;
   }
 }

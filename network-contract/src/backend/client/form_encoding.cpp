@@ -1,24 +1,49 @@
 #include "form_encoding.hpp"
 
 namespace zentavo::client {
+namespace {
 
-std::string formUrlEncodeComponent(std::string_view text) {
+bool isUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+void appendEncoded(std::string& out, unsigned char c) {
   static constexpr char kHex[] = "0123456789ABCDEF";
+  out += '%';
+  out += kHex[c >> 4];
+  out += kHex[c & 0x0F];
+}
+
+// Every byte of `text` but the unreserved ones percent-encoded; a space as "+" when `plusForSpace`.
+std::string percentEncode(std::string_view text, bool plusForSpace) {
   std::string out;
+  out.reserve(text.size());
   for (unsigned char c : text) {
-    bool kept = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                c == '-' || c == '.' || c == '_' || c == '~';
-    if (kept) {
+    if (isUnreserved(c))
       out += static_cast<char>(c);
-    } else if (c == ' ') {
+    else if (c == ' ' && plusForSpace)
       out += '+';
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0x0F];
-    }
+    else
+      appendEncoded(out, c);
   }
   return out;
+}
+
+}  // namespace
+
+std::string formUrlEncodeComponent(std::string_view text) {
+  return percentEncode(text, true);
+}
+
+std::string percentEncodePathSegment(std::string_view text) {
+  if (text == "." || text == "..") {
+    std::string out;
+    for (unsigned char c : text)
+      appendEncoded(out, c);
+    return out;
+  }
+  return percentEncode(text, false);
 }
 
 int hexDigitValue(char c) {

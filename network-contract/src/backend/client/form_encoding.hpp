@@ -14,6 +14,12 @@ std::string formUrlEncode(const std::vector<std::pair<std::string, std::string>>
 
 std::string formUrlEncodeComponent(std::string_view text);
 
+// `text` as one segment of a URL's path: its UTF-8 bytes percent-encoded but for letters, digits
+// and "-._~", so that "/", "?", "#", "%", blanks, control and non-ASCII characters cannot end the
+// segment or the path. A segment that is exactly "." or ".." is encoded too ("%2E", "%2E%2E"),
+// since the transport would otherwise remove it, or the segment before it, from the path.
+std::string percentEncodePathSegment(std::string_view text);
+
 // A key or value of such a body as its receiver reads it: "+" is a space, "%XX" the byte XX; a
 // "%" without two hexadecimal digits stays as it is.
 std::string formUrlDecodeComponent(std::string_view text);

@@ -14,6 +14,7 @@ using testbackend::Answer;
 using testbackend::Route;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 constexpr const char* kTokenKey = "accessToken";
@@ -277,6 +278,29 @@ TEST(AccessTokenLoggingTest, NoSecretReachesTheLog) {
       std::string::npos);
   EXPECT_NE(all.find("X-UserId: user-5"), std::string::npos);
   EXPECT_NE(all.find(kFetchFailed), std::string::npos);
+}
+
+// While the logger takes nothing, no line reaches it: neither the exchanges (answered or not) nor
+// the token lines. Once it takes lines again, each kind is there.
+TEST(AccessTokenLoggingTest, LinesGoOnlyToALoggerThatTakesThem) {
+  ServiceHarness harness(true);
+  auto service = harness.serviceWithCredentials();
+  auto run = [&] {
+    EXPECT_TRUE(service->check({}, {}).has_value());
+    harness.backend.revokeTokens();
+    harness.backend.script(Route::Token, Answer::json(200, R"({"access_token":"t"})"));
+    EXPECT_FALSE(service->check({}, {}).has_value());
+    harness.backend.script(Route::Check, Answer::json(200, "{}").truncated());
+    EXPECT_FALSE(service->check({}, {}).has_value());
+  };
+  harness.logger->setLoggable(false);
+  run();
+  EXPECT_THAT(harness.logger->messages(), IsEmpty());
+
+  harness.logger->setLoggable(true);
+  run();
+  for (const char* start : {"REQUEST: ", "RESPONSE: ", kFetchFailed, "REQUEST http"})
+    EXPECT_THAT(harness.logger->startingWith(start), Not(IsEmpty())) << start;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "zentavo/network-contract/backend/client/http/curl_http_engine.hpp"
@@ -20,6 +21,7 @@ using testbackend::RecordedRequest;
 using testbackend::Route;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const char* kDeviceAnswer =
@@ -74,14 +76,79 @@ TEST_P(CallUrlTest, IsPlainConcatenation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, CallUrlTest,
-    ::testing::Values(UrlCase{"Register", "", "com.example.app", "1.2.3", Route::Register,
-                              "/device/com.example.app/1.2.3/register"},
-                      UrlCase{"Check", "", "com.example.app", "1.2.3", Route::Check,
-                              "/device/com.example.app/1.2.3/check"},
-                      UrlCase{"EmptyVersion", "", "p", "", Route::Register, "/device/p//register"},
-                      UrlCase{"BasePath", "/api/v1", "p", "v", Route::Check,
-                              "/api/v1/device/p/v/check"}),
+    ::testing::Values(
+        UrlCase{"Register", "", "com.example.app", "1.2.3", Route::Register,
+                "/device/com.example.app/1.2.3/register"},
+        UrlCase{"Check", "", "com.example.app", "1.2.3", Route::Check,
+                "/device/com.example.app/1.2.3/check"},
+        UrlCase{"EmptyVersion", "", "p", "", Route::Register, "/device/p//register"},
+        UrlCase{"BasePath", "/api/v1", "p", "v", Route::Check, "/api/v1/device/p/v/check"},
+        // Package name and version stay one path segment each, whatever they hold.
+        UrlCase{"Traversal", "", "com.x/../../admin", "1.0", Route::Register,
+                "/device/com.x%2F..%2F..%2Fadmin/1.0/register"},
+        UrlCase{"QueryAndFragment", "", "com.x?a=b#", "1.0 beta", Route::Check,
+                "/device/com.x%3Fa%3Db%23/1.0%20beta/check"},
+        UrlCase{"DotSegments", "", "..", ".", Route::Check, "/device/%2E%2E/%2E/check"}),
     [](const auto& info) { return info.param.name; });
+
+// What comes before the password: a scheme or none, then the user and the separator, plain or
+// percent-encoded.
+struct UrlForm {
+  std::string name;
+  std::string beforePassword;
+  friend void PrintTo(const UrlForm& c, std::ostream* os) { *os << c.name; }
+};
+
+class UrlPasswordTest : public ::testing::TestWithParam<UrlForm> {};
+
+// A password in the base URL or the token URL, in each form the transport takes, never shows in
+// the exchange lines, the token lines, a failure's text or the credentials' text form.
+TEST_P(UrlPasswordTest, NeverShows) {
+  const std::string kPassword = "pa55w0rd";
+  ServiceHarness harness(true);
+  const std::string hostAndPort = "127.0.0.1:" + std::to_string(harness.backend.port());
+  const std::string baseUrl = GetParam().beforePassword + kPassword + "@" + hostAndPort;
+  const OAuth2Credentials::FullCredentials credentials{fakes::kClientId, fakes::kClientSecret,
+                                                       baseUrl + "/oauth/token"};
+  auto service = harness.builder().baseUrl(baseUrl).oAuth2Credentials(credentials).build();
+
+  std::vector<std::string> texts;
+  // A token fetched through the token URL, then the call sent again.
+  EXPECT_EQ(callRoute(*service, Route::Check), std::nullopt);
+  // A token request whose answer breaks off: its failure is logged.
+  harness.backend.revokeTokens();
+  harness.backend.script(Route::Token, Answer::json(200, kCheckAnswer).truncated());
+  auto refused = callRoute(*service, Route::Check);
+  ASSERT_TRUE(refused && refused->isApiFailure());
+  // A call whose answer breaks off: its failure carries the URL.
+  harness.backend.script(Route::Check, Answer::json(200, kCheckAnswer).truncated());
+  auto failed = callRoute(*service, Route::Check);
+  ASSERT_TRUE(failed && failed->isUnknownFailure());
+  texts.push_back(failed->toString());
+  texts.push_back(credentials.toString());
+  for (const auto& message : harness.logger->messages())
+    texts.push_back(message);
+
+  const std::string masked = GetParam().beforePassword + "***@" + hostAndPort;
+  for (const auto& [what, needle] :
+       {std::pair{"call", masked + "/device/"}, std::pair{"token", masked + "/oauth/token"}}) {
+    EXPECT_TRUE(
+        std::any_of(texts.begin(), texts.end(),
+                    [&](const auto& text) { return text.find(needle) != std::string::npos; }))
+        << "no " << what << " URL in the texts";
+  }
+  EXPECT_THAT(harness.logger->startingWith("Could not retrieve token: "), ::testing::SizeIs(1));
+  EXPECT_THAT(failed->toString(), HasSubstr(masked));
+  for (const auto& text : texts)
+    EXPECT_THAT(text, Not(HasSubstr(kPassword)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, UrlPasswordTest,
+                         ::testing::Values(UrlForm{"Scheme", "http://user:"},
+                                           UrlForm{"NoScheme", "user:"},
+                                           UrlForm{"EncodedSeparator", "http://user%3A"},
+                                           UrlForm{"EncodedSeparatorNoScheme", "user%3a"}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(ExchangeTest, HeadersAreMetadataInOrderThenTheApiKey) {
   ServiceHarness harness;

@@ -97,4 +97,20 @@ bool Log::hasWriters() noexcept {
   return state().active.load(std::memory_order_acquire);
 }
 
+bool Log::isLoggable(LogLevel level) noexcept {
+  if (!hasWriters()) {
+    return false;
+  }
+  for (const auto& writer : *snapshot()) {
+    try {
+      if (writer->isLoggable(level)) {
+        return true;
+      }
+    } catch (...) {
+      // A writer that cannot answer is asked again at write(); it does not keep others from it.
+    }
+  }
+  return false;
+}
+
 }  // namespace zentavo::core

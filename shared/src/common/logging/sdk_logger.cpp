@@ -14,4 +14,8 @@ void SdkLogger::log(const std::string& message) {
   Log::debug(message);
 }
 
+bool SdkLogger::isLoggable() const noexcept {
+  return Log::isLoggable(LogLevel::DEBUG);
+}
+
 }  // namespace zentavo::core

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/testing/recording_writer.hpp"
@@ -27,6 +29,30 @@ TEST(SdkLoggerTest, IsOneInstanceThatWritesClientLinesAtDebugWithoutTag) {
   EXPECT_THAT(journal->entries(), ::testing::ElementsAre(LogJournal::Entry{
                                       "w", LogMessage{LogLevel::DEBUG, std::nullopt, std::nullopt,
                                                       "Could not retrieve token: timeout"}}));
+}
+
+// A writer that takes WARNING and above only.
+class WarningsOnly : public testing::RecordingWriter<> {
+ public:
+  using RecordingWriter::RecordingWriter;
+  bool isLoggable(LogLevel level) const override { return level >= LogLevel::WARNING; }
+};
+
+// The client asks before it builds a line: the answer is yes exactly when an installed writer
+// takes DEBUG.
+TEST(SdkLoggerTest, IsLoggableWhileAWriterTakesDebug) {
+  auto journal = std::make_shared<LogJournal>();
+  auto all = std::make_shared<testing::RecordingWriter<>>("all", journal);
+  auto warnings = std::make_shared<WarningsOnly>("warnings", journal);
+  const std::vector<std::pair<std::vector<std::shared_ptr<LogWriter>>, bool>> cases = {
+      {{}, false}, {{all}, true}, {{warnings}, false}, {{warnings, all}, true}};
+  for (const auto& [writers, loggable] : cases) {
+    Log::removeAll();
+    for (const auto& writer : writers)
+      Log::install(writer);
+    EXPECT_EQ(SdkLogger::instance()->isLoggable(), loggable) << writers.size();
+  }
+  Log::removeAll();
 }
 
 }  // namespace

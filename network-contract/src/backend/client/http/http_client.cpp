@@ -1,5 +1,7 @@
 #include "zentavo/network-contract/backend/client/http/http_client.hpp"
 
+#include <exception>
+
 #include "backend/client/exception_text.hpp"
 #include "http_log_format.hpp"
 
@@ -12,17 +14,19 @@ HttpClient::HttpClient(std::shared_ptr<HttpEngine> engine, const ConfigBlock& co
 }
 
 HttpResponse HttpClient::exchange(const HttpRequest& request) const {
-  const auto& logger = config_.logger;
+  Logger* const logger = config_.logger.get();
   if (logger)
-    logger->log(formatRequestLog(request));
+    logger->logIfLoggable([&] { return formatRequestLog(request); });
   try {
     HttpResponse response = engine_->execute(request);
     if (logger)
-      logger->log(formatResponseLog(request, response));
+      logger->logIfLoggable([&] { return formatResponseLog(request, response); });
     return response;
   } catch (...) {
-    if (logger)
-      logger->log(formatFailureLog(request, exceptionText(std::current_exception())));
+    if (logger) {
+      const std::exception_ptr failure = std::current_exception();
+      logger->logIfLoggable([&] { return formatFailureLog(request, exceptionText(failure)); });
+    }
     throw;
   }
 }

@@ -181,26 +181,6 @@ std::string maskBody(std::string_view body) {
   return maskJsonMembers(maskFormFields(body));
 }
 
-std::string urlForLog(std::string_view url) {
-  size_t scheme = url.find("://");
-  if (scheme == std::string_view::npos)
-    return std::string(url);
-  size_t authority = scheme + 3;
-  size_t authorityEnd = url.find_first_of("/?#", authority);
-  if (authorityEnd == std::string_view::npos)
-    authorityEnd = url.size();
-  size_t at = url.substr(0, authorityEnd).rfind('@');
-  if (at == std::string_view::npos || at < authority)
-    return std::string(url);
-  size_t colon = url.substr(0, at).find(':', authority);
-  if (colon == std::string_view::npos)
-    return std::string(url);
-  std::string out(url.substr(0, colon + 1));
-  out.append(kMask);
-  out.append(url.substr(at));
-  return out;
-}
-
 std::string formatRequestLog(const HttpRequest& request) {
   std::string out = "REQUEST: " + urlForLog(request.url) + "\nMETHOD: " + request.method;
   appendHeaders(out, request.headers);

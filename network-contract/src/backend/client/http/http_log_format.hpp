@@ -9,10 +9,9 @@
 #include <string_view>
 
 #include "zentavo/network-contract/backend/client/http/http_message.hpp"
+#include "zentavo/network-contract/backend/client/http/url_for_log.hpp"
 
 namespace zentavo::client {
-
-inline constexpr std::string_view kMask = "***";
 
 std::string formatRequestLog(const HttpRequest& request);
 std::string formatResponseLog(const HttpRequest& request, const HttpResponse& response);
@@ -20,7 +19,5 @@ std::string formatFailureLog(const HttpRequest& request, const std::string& exce
 
 // A body with the values of its secret form fields and JSON members masked.
 std::string maskBody(std::string_view body);
-// A URL with the password of its user information masked ("http://user:***@host/").
-std::string urlForLog(std::string_view url);
 
 }  // namespace zentavo::client

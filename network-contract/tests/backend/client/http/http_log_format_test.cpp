@@ -55,6 +55,22 @@ TEST(HttpLogFormatTest, UrlsKeepEverythingButThePassword) {
       {"http://user@host/x", "http://user@host/x"},
       {"http://host/x?u=a:b@c", "http://host/x?u=a:b@c"},
       {"not a url", "not a url"},
+      // Without a scheme the transport takes "http://" for granted.
+      {"user:pa55@127.0.0.1:8080/api", "user:***@127.0.0.1:8080/api"},
+      {"user:pa55@host", "user:***@host"},
+      {"127.0.0.1:8080/api", "127.0.0.1:8080/api"},
+      {"host:8080/a:b@c", "host:8080/a:b@c"},
+      {"http:user:pa55@host/x", "http:***@host/x"},
+      // The separator percent-encoded, in either case, with or without a scheme.
+      {"http://user%3Apa55@host/x", "http://user%3A***@host/x"},
+      {"user%3apa55@host:1/x", "user%3a***@host:1/x"},
+      {"http://us%3Aer:pa55@host/", "http://us%3A***@host/"},
+      // One to three slashes after the scheme, a scheme in any case, no path.
+      {"http:/user:pa55@host/x", "http:/user:***@host/x"},
+      {"HTTPS:///user:pa55@host", "HTTPS:///user:***@host"},
+      {"http://user:pa55@host?q#f", "http://user:***@host?q#f"},
+      {"http://user:pa55@[::1]:80/", "http://user:***@[::1]:80/"},
+      {"", ""},
   };
   for (const auto& [url, logged] : cases)
     EXPECT_EQ(urlForLog(url), logged) << url;

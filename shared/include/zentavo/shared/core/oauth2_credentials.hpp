@@ -38,7 +38,8 @@ class OAuth2Credentials {
     const std::string& authTokenUrl() const { return authTokenUrl_; }
 
     Full copy(const Changes& changes) const;
-    // Full(clientId=..., clientSecret=****, authTokenUrl=...): the secret is never printed.
+    // Full(clientId=..., clientSecret=****, authTokenUrl=...): the secret is never printed, nor
+    // a password in the token URL's user information.
     std::string toString() const;
 
     bool operator==(const Full&) const = default;

@@ -61,14 +61,16 @@ class DefaultApiService final : public ApiService {
   const HttpClient& apiClient() const { return apiClient_; }
 
  private:
-  // Defined and used in the source file only.
+  // The templates are defined and used in the source file only.
   template <class Answer, class MakeBody>
   Result<Answer, Failure> call(const std::string& endpoint, const MakeBody& makeBody,
                                const Metadata& metadata);
   std::string callUrl(const std::string& endpoint) const;
   void installLogging(HttpClientConfig& config) const;
   void installAuthPluginIfRequired(HttpClientConfig& config);
-  void log(const std::string& message) const;
+  // Hands the message that `makeMessage` builds to the logger, built only when it is printed.
+  template <class MakeMessage>
+  void log(const MakeMessage& makeMessage) const;
 
   const Fields fields_;
   const HttpClient::ConfigBlock tokenClientConfig_;

@@ -18,6 +18,18 @@ class Logger {
 
   // Takes one message; the message carries no line end of its own.
   virtual void log(const std::string& message) = 0;
+
+  // Whether a message handed to log() now would be printed. The client asks before it builds a
+  // line that costs (an exchange with its masked body), and builds none while the answer is no.
+  // The answer may change at any time; it must be cheap and safe to ask from any thread.
+  virtual bool isLoggable() const noexcept { return true; }
+
+  // Hands the message that `makeMessage` builds to log(), building it only when isLoggable().
+  template <class MakeMessage>
+  void logIfLoggable(const MakeMessage& makeMessage) {
+    if (isLoggable())
+      log(makeMessage());
+  }
 };
 
 }  // namespace zentavo::client

@@ -1,7 +1,9 @@
 #pragma once
 
-// RecordingLogger: a Logger for tests that keeps every message. Thread-safe.
+// RecordingLogger: a Logger for tests that keeps every message, and takes messages or not as the
+// test says (setLoggable). Thread-safe.
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -17,6 +19,9 @@ class RecordingLogger final : public Logger {
     std::lock_guard lock(mutex_);
     messages_.push_back(message);
   }
+
+  bool isLoggable() const noexcept override { return loggable_.load(); }
+  void setLoggable(bool loggable) { loggable_.store(loggable); }
 
   std::vector<std::string> messages() const {
     std::lock_guard lock(mutex_);
@@ -35,6 +40,7 @@ class RecordingLogger final : public Logger {
  private:
   mutable std::mutex mutex_;  // guards messages_
   std::vector<std::string> messages_;
+  std::atomic<bool> loggable_{true};
 };
 
 }  // namespace zentavo::client::fakes

@@ -46,6 +46,11 @@ class Log {
 
   // True while at least one writer is installed; lets a caller skip building an expensive text.
   static bool hasWriters() noexcept;
+
+  // True when a message of `level` written now would reach a writer: one is installed and takes
+  // that level. Lets a caller skip building a text that no writer would print; while no writer is
+  // installed it costs one atomic load.
+  static bool isLoggable(LogLevel level) noexcept;
 };
 
 }  // namespace zentavo::core
