@@ -189,13 +189,11 @@ std::optional<BearerTokens> DefaultApiService::fetchClientCredentialsToken() {
     const std::string& token = outcome->accessToken();
     if (!isUsableToken(token)) {
       log([] {
-        return "While trying the retrieve token, got failure: " +
-               UnknownFailure(
-                   "The access token received cannot be used (a control character, or "
-                   "over " +
-                       std::to_string(kMaxTokenBytes) + " bytes)",
-                   nullptr)
-                   .toString();
+        const UnknownFailure unusable(
+            "The access token received cannot be used (a control character, or over " +
+                std::to_string(kMaxTokenBytes) + " bytes)",
+            nullptr);
+        return "While trying the retrieve token, got failure: " + unusable.toString();
       });
       return std::nullopt;
     }
