@@ -30,9 +30,6 @@ using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 using ::testing::StartsWith;
 
-// The keychain file of the device seed (service "com.tandrel.ZentavoSDK", account
-// "device-seed", each in base64url).
-constexpr char kSeedItem[] = "Y29tLnRhbmRyZWwuWmVudGF2b1NESw.ZGV2aWNlLXNlZWQ.item";
 constexpr char kUuidPattern[] =
     "[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}";
 

@@ -23,10 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The keychain file of the device seed (service "com.tandrel.ZentavoSDK", account
-// "device-seed", each in base64url).
-constexpr char kSeedItem[] = "Y29tLnRhbmRyZWwuWmVudGF2b1NESw.ZGV2aWNlLXNlZWQ.item";
-
 struct LocalFileCase {
   const char* name;
   // The path, under the test's root folder, where the FIFO takes the place of a file.
