@@ -6,6 +6,7 @@
 // its bytes, and nothing is written through a link. Also: a registration answer whose device
 // identifier could not be sent as a header value is not stored, and the next start registers.
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,7 +172,18 @@ TEST_P(DamagedDatabaseTest, TheStartEndsInTimeAndTheNextOneGivesAVerdict) {
 
   int status = 0;
   ASSERT_THAT(start(backend, status), Contains(StartsWith("action=")));
-  const fs::path file = dataFolder_ / "databases" / (std::string(kDatabase) + target.suffix);
+  const fs::path database = dataFolder_ / "databases" / kDatabase;
+  if (target.suffix[0] == '\0') {
+    // Every page in the file itself, none in a -wal that would stand in for a spoilt file.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    fs::remove(database.string() + "-wal");
+    fs::remove(database.string() + "-shm");
+  }
+  const fs::path file = database.string() + target.suffix;
   damage.apply(file, elsewhere_);
   const bool regular = fs::is_regular_file(fs::symlink_status(file));
   const std::string damagedBytes = regular ? bytesOf(file) : "";
