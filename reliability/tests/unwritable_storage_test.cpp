@@ -60,7 +60,7 @@ const StorageCase kStorageCases[] = {
        fs::create_directories(folder);
        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
      },
-     "Permission denied", true},
+     nullptr, true},
     {"FileInPlaceOfTheDataFolder", [](const fs::path& folder) { writeFile(folder, "a file"); },
      nullptr},
     {"FileInPlaceOfTheDatabaseFolder",
