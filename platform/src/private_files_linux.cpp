@@ -62,6 +62,19 @@ FileResult tightenFileIfPresent(const std::filesystem::path& file) {
   // Without following a link, and without waiting for a writer when a FIFO is there.
   detail::FileDescriptor existing(
       ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+  if (existing.get() < 0 && errno == EACCES) {
+    // A mode that shuts out its owner too (0000): set by name, still never through a link.
+    struct stat info {};
+    if (::lstat(file.c_str(), &info) != 0) {
+      return Unexpected(lastError());
+    }
+    if (!S_ISREG(info.st_mode)) {
+      return Unexpected(std::make_error_code(std::errc::not_supported));
+    }
+    return ::fchmodat(AT_FDCWD, file.c_str(), kFileMode, AT_SYMLINK_NOFOLLOW) == 0
+               ? FileResult{}
+               : FileResult(Unexpected(lastError()));
+  }
   if (existing.get() < 0) {
     return errno == ENOENT ? FileResult{} : FileResult(Unexpected(lastError()));
   }

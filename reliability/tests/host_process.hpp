@@ -15,8 +15,13 @@
 namespace zentavo::reliability {
 
 // The keychain file of the device seed (service "com.tandrel.ZentavoSDK", account
-// "device-seed", each in base64url), in the data folder's "keychain" folder.
+// "device-seed", each in base64url).
 inline constexpr char kSeedItem[] = "Y29tLnRhbmRyZWwuWmVudGF2b1NESw.ZGV2aWNlLXNlZWQ.item";
+
+// Writes bytes to file, in place of what it held.
+inline void writeFile(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 // A back end that registers zentavo-host's device and asks for one check.
 inline testbackend::BackendConfig hostBackendConfig() {
@@ -63,6 +68,17 @@ inline std::unique_ptr<ChildProcess> startHost(const testbackend::TestBackend& b
     argv.insert(argv.begin(),
                 {"/bin/sh", "-c", std::string("umask ") + umask + " && exec \"$0\" \"$@\""});
   return std::make_unique<ChildProcess>(std::move(argv), env);
+}
+
+// Starts zentavo-host as startHost() does, with --debug (giving up after 30 s) and with its
+// standard error on the same pipe: every log line comes with the verdict.
+inline std::unique_ptr<ChildProcess> startHostWithDebug(const testbackend::TestBackend& backend,
+                                                        const std::filesystem::path& dataFolder,
+                                                        const std::filesystem::path& bundleInfo) {
+  std::vector<std::string> argv = hostArguments(backend, "30");
+  argv.push_back("--debug");
+  return std::make_unique<ChildProcess>(std::move(argv), hostEnvironment(dataFolder, bundleInfo),
+                                        true);
 }
 
 }  // namespace zentavo::reliability

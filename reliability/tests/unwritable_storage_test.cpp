@@ -1,6 +1,7 @@
 // Storage that the SDK cannot use, met by a host application (zentavo-host, on the shipped
-// library, in a child process): a database file of garbage bytes, a data folder it may not write,
-// and files where the data folder or the database's folder belong. The registration fails,
+// library, in a child process): a data folder it may not write, files where the data folder or the
+// database's folder belong, and a link to elsewhere in the database folder's place, which is never
+// followed. The registration fails,
 // nothing is thrown at the host, the host is not crashed, and its check is answered
 // notInitialized.
 
@@ -14,7 +15,6 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -26,11 +26,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using testbackend::Route;
+using ::testing::AllOf;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 struct StorageCase {
   const char* name;
   // Spoils the data folder (not made yet) before the host starts.
   std::function<void(const fs::path& dataFolder)> spoil;
+  // The system's reason, which the log line of a --debug run gives when the database is what
+  // stops the start (null: the start fails before it reaches the database).
+  const char* cause;
   // Root may write where a folder's mode forbids it.
   bool needsUnprivilegedUser = false;
 };
@@ -39,37 +47,28 @@ void PrintTo(const StorageCase& storage, std::ostream* out) {
   *out << storage.name;
 }
 
-void writeFile(const fs::path& file, const std::string& bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out << bytes;
-}
-
-std::string garbage(std::size_t size) {
-  std::mt19937 random(42);
-  std::string bytes(size, '\0');
-  for (char& byte : bytes)
-    byte = static_cast<char>(random() & 0xFF);
-  return bytes;
-}
-
 const StorageCase kStorageCases[] = {
-    {"GarbageDatabaseFile",
+    {"DatabaseFolderIsALinkToElsewhere",
      [](const fs::path& folder) {
-       fs::create_directories(folder / "databases");
-       writeFile(folder / "databases" / "Zentavo.Database.db", garbage(8192));
-     }},
+       fs::create_directories(folder);
+       fs::create_directory(folder.parent_path() / "elsewhere");
+       fs::create_directory_symlink(folder.parent_path() / "elsewhere", folder / "databases");
+     },
+     "Not a directory"},
     {"ReadOnlyDataFolder",
      [](const fs::path& folder) {
        fs::create_directories(folder);
        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
      },
-     true},
-    {"FileInPlaceOfTheDataFolder", [](const fs::path& folder) { writeFile(folder, "a file"); }},
+     nullptr, true},
+    {"FileInPlaceOfTheDataFolder", [](const fs::path& folder) { writeFile(folder, "a file"); },
+     nullptr},
     {"FileInPlaceOfTheDatabaseFolder",
      [](const fs::path& folder) {
        fs::create_directories(folder);
        writeFile(folder / "databases", "a file");
-     }},
+     },
+     "Not a directory"},
 };
 
 // Gives the data folder back its owner's rights, so that it can be removed after the test.
@@ -102,12 +101,19 @@ TEST_P(UnwritableStorageTest, RegistrationFailsAndTheHostsCheckIsAnsweredNotInit
   storage.spoil(dataFolder);
 
   testbackend::TestBackend backend(hostBackendConfig());
-  const auto host = startHost(backend, dataFolder, bundleInfo);
+  const auto host = startHostWithDebug(backend, dataFolder, bundleInfo);
   ASSERT_TRUE(host->started()) << "cannot start " << ZENTAVO_HOST_PATH;
-  EXPECT_THAT(host->remainingLines(), ::testing::ElementsAre("error=notInitialized"));
+  const auto lines = host->remainingLines();
+  EXPECT_THAT(lines, Contains("error=notInitialized"));
+  EXPECT_THAT(lines, Not(Contains(StartsWith("action="))));
   const int status = host->wait();
   // 3: the host's status for a run whose verdict was an error.
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "wait status " << status;
+  // A database that cannot be opened or written is logged at ERROR with the reason.
+  if (storage.cause != nullptr) {
+    EXPECT_THAT(lines, Contains(AllOf(HasSubstr("ERROR"), HasSubstr("databases"),
+                                      HasSubstr(storage.cause))));
+  }
 
   // No pass ever ran: nothing was sent for a check.
   EXPECT_EQ(backend.count(Route::Check), 0U);

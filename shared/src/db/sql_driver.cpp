@@ -8,8 +8,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include "db/damaged_database.hpp"
 #include "db/sql_exception.hpp"
 #include "zentavo/platform/private_files.hpp"
+#include "zentavo/shared/common/logging/log.hpp"
 
 namespace zentavo::core::db {
 namespace {
@@ -20,9 +22,34 @@ std::string nameOf(std::string_view sql) {
   return "\"" + std::string(sql.substr(0, sql.find('\n'))) + "\"";
 }
 
+// Whether a failure with `code` comes from the system (the file cannot be opened, read or
+// written): its message then ends with the system's reason.
+bool isSystemFailure(int code) {
+  switch (code & 0xFF) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+      return true;
+    default:
+      return false;
+  }
+}
+
 [[noreturn]] void fail(const std::string& what, sqlite3* db, int code) {
   const char* reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-  throw SqlException(what + ": " + reason + " (SQLite error " + std::to_string(code) + ")", code);
+  std::string message = what + ": " + reason + " (SQLite error " + std::to_string(code);
+  if (const int error = db != nullptr ? sqlite3_system_errno(db) : 0;
+      error != 0 && isSystemFailure(code)) {
+    message += ": " + std::error_code(error, std::generic_category()).message();
+  }
+  throw SqlException(message + ")", code);
+}
+
+// SQLite's own word that the file is no database, or a damaged one.
+bool isDamage(int code) {
+  return (code & 0xFF) == SQLITE_NOTADB || (code & 0xFF) == SQLITE_CORRUPT;
 }
 
 bool isBlank(std::string_view text) {
@@ -261,9 +288,53 @@ SqlDriver::Connection& SqlDriver::openWriteConnection() {
     throw SqlException(
         "Cannot create database folder " + folder.string() + ": " + made.error().message(), 0);
   }
+  if (!openUnlessDamaged()) {
+    // One process at a time, each seeing what the one before it has done.
+    const SetAsideLock lock(file_);
+    if (!openUnlessDamaged())
+      remakeDamaged();
+  }
+  prepared_.store(true);
+  return *writeConnection_;
+}
+
+bool SqlDriver::openUnlessDamaged() {
+  if (!irregularEntries(file_).empty())
+    return false;
+  try {
+    openAndPrepare();
+    return true;
+  } catch (const SqlException& error) {
+    if (!isDamage(error.code()))
+      throw;
+    damage_ = error.what();
+    return false;
+  }
+}
+
+void SqlDriver::remakeDamaged() {
+  // Something else in the file's place sets aside only itself, unless it stands where the file
+  // belongs: then the companions go too, so that no journal of the old file meets the new one.
+  std::vector<std::filesystem::path> entries = irregularEntries(file_);
+  std::string why = "not a regular file";
+  if (entries.empty() || entries.front() == file_) {
+    entries = presentEntries(file_);
+    if (!damage_.empty())
+      why = damage_;
+  }
+  damage_.clear();
+  const std::vector<std::filesystem::path> aside = setAside(file_, entries);
+  if (!aside.empty()) {
+    Log::warning("Database " + describe(entries) + " cannot be used (" + why + "): set aside as " +
+                 describe(aside) + "; a new database is made");
+  }
+  openAndPrepare();
+}
+
+void SqlDriver::openAndPrepare() {
   // What cannot be made or put back here, SQLite meets and reports when it opens the file.
   (void)platform::makePrivateFile(file_);
-  for (const char* companion : {"-journal", "-wal", "-shm"})
+  for (const char* companion : kCompanionSuffixes)
     (void)platform::tightenFileIfPresent(file_.string() + companion);
 
   auto connection = std::make_unique<Connection>(
@@ -274,6 +345,7 @@ SqlDriver::Connection& SqlDriver::openWriteConnection() {
       Lease lease(*connection, std::nullopt, kWal);
       run(connection->db, lease.get(), kWal);
     }
+    checkIntact(*connection);
     writeConnection_ = std::move(connection);
     prepareFile(*writeConnection_);
   } catch (const SqlException& error) {
@@ -285,8 +357,22 @@ SqlDriver::Connection& SqlDriver::openWriteConnection() {
     writeConnection_.reset();
     throw;
   }
-  prepared_.store(true);
-  return *writeConnection_;
+}
+
+// A damaged page shows only when a statement reads it: every page is read once here, so that a
+// damaged file is found while it is opened rather than by a later statement.
+void SqlDriver::checkIntact(Connection& connection) {
+  constexpr std::string_view kCheck = "PRAGMA quick_check(1)";
+  Lease lease(connection, std::nullopt, kCheck);
+  const int rc = sqlite3_step(lease.get());
+  if (rc != SQLITE_ROW)
+    fail("Cannot check the file", connection.db, rc);
+  const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(lease.get(), 0));
+  if (verdict == nullptr || std::string_view(verdict) != "ok") {
+    throw SqlException(
+        std::string("The file is damaged: ") + (verdict != nullptr ? verdict : "no verdict"),
+        SQLITE_CORRUPT);
+  }
 }
 
 // Brings a file to the schema's version inside one transaction: a new file (version 0) gets the

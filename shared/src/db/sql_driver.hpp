@@ -10,9 +10,13 @@
 // a time; in WAL mode a reader does not wait for a write in progress. A statement run inside a
 // transaction, on the transaction's thread, uses the transaction's connection.
 //
-// Every failure to open, create, read or write raises SqlException; a failed open is tried again
-// at the next statement. Listeners of a query key (a table name) are told after a statement that
-// changed it, or after the commit of the transaction around it, never while a connection is held.
+// A file that SQLite finds is no database, or a damaged one, when it is opened (or anything
+// other than a regular file in its place) is set aside beside it with its -wal and -shm files,
+// never deleted, and a new file is made, with a WARNING that names both. Every other failure to
+// open, create, read or write raises SqlException, whose message ends with SQLite's reason and,
+// where the system gave one, the system's; a failed open is tried again at the next statement.
+// Listeners of a query key (a table name) are told after a statement that changed it, or after the
+// commit of the transaction around it, never while a connection is held.
 
 #include <atomic>
 #include <cstdint>
@@ -76,6 +80,13 @@ class SqlDriver {
   class WriteAccess;
 
   Connection& openWriteConnection();
+  // Opens the file on a new write connection and brings it to the schema's version; false when
+  // the file, or something in the place of a companion, is no database (damage_ says why).
+  bool openUnlessDamaged();
+  // Sets the damaged file (or the entries in its companions' places) aside and opens a new one.
+  void remakeDamaged();
+  void openAndPrepare();
+  static void checkIntact(Connection& connection);
   Connection& openReadConnection();
   void prepareFile(Connection& connection);
   void ensurePrepared();
@@ -92,6 +103,8 @@ class SqlDriver {
   std::unique_ptr<Connection> writeConnection_;
   bool inTransaction_ = false;
   std::vector<std::string> pendingKeys_;
+  // Why the file was found to be no database, between finding it and setting it aside.
+  std::string damage_;
   // Set once the file has been opened and brought to the schema's version.
   std::atomic<bool> prepared_ = false;
 

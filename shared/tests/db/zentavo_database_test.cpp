@@ -1,7 +1,9 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <latch>
 #include <limits>
 #include <memory>
@@ -21,7 +24,9 @@
 #include "db/database_driver_factory.hpp"
 #include "db/sql_exception.hpp"
 #include "db/zentavo_database.hpp"
+#include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/data/entities/device_entity.hpp"
+#include "zentavo/shared/testing/recording_writer.hpp"
 
 namespace zentavo::core::db {
 
@@ -300,14 +305,6 @@ TEST_F(ZentavoDatabaseTest, UnusableFileRaisesOnEveryAttemptWithoutTheRowContent
     bool writeFails;
   };
   std::vector<Case> cases = {
-      {"garbage bytes",
-       [](const fs::path& file) {
-         fs::create_directories(file.parent_path());
-         std::ofstream out(file, std::ios::binary);
-         for (int i = 0; i < 200; ++i)
-           out << "this is not a database file\n";
-       },
-       true},
       {"folder is a plain file",
        [](const fs::path& file) { std::ofstream(file.parent_path()) << "x"; }, true},
       {"version 1 without the table",
@@ -358,6 +355,142 @@ TEST_F(ZentavoDatabaseTest, UnusableFileRaisesOnEveryAttemptWithoutTheRowContent
         EXPECT_EQ(message.find("secret"), std::string::npos) << message;
       }
     }
+  }
+}
+
+std::string bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes, std::streamoff at = 0) {
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  if (!out.is_open())
+    out.open(file, std::ios::binary | std::ios::out);
+  out.seekp(at);
+  out << bytes;
+}
+
+// What a file that is no database, or anything else in its place, leaves beside it: the names
+// set aside, each as the suffix after "<file>.damaged-<time>" ("" for the file itself).
+std::vector<std::string> asideSuffixes(const fs::path& file) {
+  const std::string prefix = file.filename().string() + ".damaged-";
+  std::vector<std::string> suffixes;
+  for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix))
+      suffixes.push_back(name.substr(prefix.size() + std::string("YYYYMMDDTHHMMSSZ").size()));
+  }
+  std::sort(suffixes.begin(), suffixes.end());
+  return suffixes;
+}
+
+fs::path asideFile(const fs::path& file, const std::string& suffix) {
+  const std::string prefix = file.filename().string() + ".damaged-";
+  for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix) && name.ends_with("Z" + suffix))
+      return entry.path();
+  }
+  return {};
+}
+
+TEST_F(ZentavoDatabaseTest, AFileThatIsNoDatabaseIsSetAsideAndANewOneMade) {
+  struct Case {
+    std::string name;
+    // Spoils the database folder, which holds two rows already.
+    std::function<void(const fs::path& file)> spoil;
+    std::vector<std::string> setAside;  // suffixes, as asideSuffixes() gives them
+    std::int64_t rowsAfter;
+  };
+  const fs::path elsewhere = supportFolder_ / "elsewhere";
+  const std::vector<Case> cases = {
+      {"random bytes",
+       [](const fs::path& file) {
+         std::string bytes(8192, '\0');
+         for (std::size_t i = 0; i < bytes.size(); ++i)
+           bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+         fs::remove(file);
+         writeBytes(file, bytes);
+       },
+       {""},
+       0},
+      {"truncated", [](const fs::path& file) { fs::resize_file(file, 4096 + 100); }, {""}, 0},
+      // Found only when every page is read: the rows' page is spoilt, the header is sound.
+      {"damaged page",
+       [](const fs::path& file) { writeBytes(file, std::string(4096, 'x'), 4096); },
+       {""},
+       0},
+      {"folder in its place",
+       [](const fs::path& file) {
+         fs::remove(file);
+         fs::create_directory(file);
+       },
+       {""},
+       0},
+      {"FIFO in its place",
+       [](const fs::path& file) {
+         fs::remove(file);
+         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+       },
+       {""},
+       0},
+      {"link to a file elsewhere",
+       [&elsewhere](const fs::path& file) {
+         writeBytes(elsewhere, "elsewhere");
+         fs::remove(file);
+         fs::create_symlink(elsewhere, file);
+       },
+       {""},
+       0},
+      {"folder in place of the -wal",
+       [](const fs::path& file) { fs::create_directory(file.string() + "-wal"); },
+       {"-wal"},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    auto journal = std::make_shared<testing::LogJournal>();
+    Log::install(std::make_shared<testing::RecordingWriter<>>("w", journal));
+    {
+      ZentavoDatabase database(makeDriver());
+      database.zentavoDatabaseQueries().insertDevice({"id-1", "b", "m", "s", 1});
+      database.zentavoDatabaseQueries().insertDevice({"id-2", "b", "m", "s", 2});
+    }
+    ASSERT_FALSE(fs::exists(file_.string() + "-wal")) << "the closed file keeps its journal";
+    c.spoil(file_);
+    const fs::path spoilt = c.setAside.front().empty() ? file_ : fs::path(file_.string() + "-wal");
+    const fs::file_type type = fs::symlink_status(spoilt).type();
+    const bool regular = type == fs::file_type::regular;
+    const std::string bytes = regular ? bytesOf(spoilt) : "";
+
+    auto driver = makeDriver();
+    EXPECT_EQ(countRows(*driver), c.rowsAfter);
+    ZentavoDatabase(driver).zentavoDatabaseQueries().insertDevice({"id-3", "b", "m", "s", 3});
+    EXPECT_EQ(countRows(*driver), c.rowsAfter + 1);
+
+    EXPECT_EQ(asideSuffixes(file_), c.setAside);
+    const fs::path aside = asideFile(file_, c.setAside.front());
+    EXPECT_EQ(fs::symlink_status(aside).type(), type);
+    if (regular) {
+      // Kept whole, and private.
+      EXPECT_EQ(bytesOf(aside), bytes);
+      EXPECT_EQ(fs::status(aside).permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::owner_write);
+    }
+    if (fs::exists(elsewhere)) {
+      EXPECT_EQ(bytesOf(elsewhere), "elsewhere");
+    }
+    // One WARNING, which names what was set aside and where.
+    Log::removeAll();
+    const auto entries = journal->entries();
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0].message.level, LogLevel::WARNING);
+    EXPECT_THAT(entries[0].message.text.value_or(""),
+                ::testing::AllOf(::testing::HasSubstr(spoilt.string()),
+                                 ::testing::HasSubstr(aside.string())));
   }
 }
 

@@ -19,9 +19,11 @@
 #include "data/repository/default_device_repository.hpp"
 #include "data/repository/default_identifiers_repository.hpp"
 #include "tests/data/data_fakes.hpp"
+#include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/domain/usecase/register_hardware_use_case.hpp"
 #include "zentavo/shared/domain/usecase/send_checks_for_action_use_case.hpp"
 #include "zentavo/shared/domain/usecase/set_user_id_use_case.hpp"
+#include "zentavo/shared/testing/recording_writer.hpp"
 
 namespace zentavo::core {
 namespace {
@@ -251,6 +253,43 @@ TEST(RegisterHardwareTest, StoresTheAssignedIdentifierAndSendsItOnTheNextRegistr
   EXPECT_THAT(registers[1].metadata,
               ElementsAre(Pair("X-DeviceId", "assigned-1"), Pair("X-UserId", "user-7")));
   EXPECT_EQ(registers[1].params, DataPath::registeredDevice().toPairs());
+}
+
+// An identifier that could not go out as the "X-DeviceId" value: from the answer it is not
+// stored and the registration fails; stored already, it is passed over for the device's own. The
+// warnings say why without the value.
+TEST(RegisterHardwareTest, AnIdentifierThatCannotBeSentIsNeitherStoredNorSent) {
+  const std::pair<std::string, std::string> identifiers[] = {
+      {"line break", "dev\r\nX-Evil: 1"},
+      {"NUL", std::string("dev\0X-Evil", 10)},
+      {"delete", "dev\x7fX-Evil"},
+      {"over the size limit", "X-Evil" + std::string(16 * 1024, 'a')},
+  };
+  auto journal = std::make_shared<LogJournal>();
+  Log::install(std::make_shared<RecordingWriter<>>("w", journal));
+  for (const auto& [name, identifier] : identifiers) {
+    SCOPED_TRACE(name);
+    DataPath answered;
+    answered.api->answerRegister(client::DeviceResponse(identifier, {}));
+    EXPECT_EQ(describe(answered.registerDevice()),
+              "failure UnknownError: The device identifier received cannot be used (a control "
+              "character, or over 16384 bytes): not stored");
+    EXPECT_TRUE(answered.local->saved().empty());
+
+    DataPath stored;
+    stored.local->store(identifier);
+    ASSERT_TRUE(stored.registerDevice().has_value());
+    ASSERT_EQ(stored.api->registers().size(), 1U);
+    EXPECT_THAT(stored.api->registers()[0].metadata, ElementsAre(Pair("X-DeviceId", "")));
+    EXPECT_EQ(stored.local->saved().back().applicationBundle(), "assigned-id");
+  }
+  Log::removeAll();
+  const auto entries = journal->entries();
+  ASSERT_EQ(entries.size(), 2 * std::size(identifiers));
+  for (const auto& entry : entries) {
+    EXPECT_EQ(entry.message.level, LogLevel::WARNING);
+    EXPECT_EQ(entry.message.text.value_or("").find("Evil"), std::string::npos);
+  }
 }
 
 TEST(SendChecksForActionTest, SendsTheThreeHeadersInOrderAndTheResultsInTheirOrder) {

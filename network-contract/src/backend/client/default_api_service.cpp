@@ -8,6 +8,7 @@
 #include "form_encoding.hpp"
 #include "view/quarv/register_device_request.hpp"
 #include "zentavo/network-contract/backend/client/http/curl_http_engine.hpp"
+#include "zentavo/network-contract/backend/client/http/http_message.hpp"
 #include "zentavo/network-contract/backend/json/lenient_json.hpp"
 #include "zentavo/network-contract/view/quarv/check_request.hpp"
 #include "zentavo/network-contract/view/quarv/headers.hpp"
@@ -44,19 +45,6 @@ Result<Answer, Failure> readAnswer(const HttpResponse& response) {
   } catch (...) {
     return Unexpected(Failure(unknownFailureFromCurrentException()));
   }
-}
-
-// A token goes out as a header value: one with a control character cannot, and one this long is
-// no token that a token endpoint hands out. Either counts as no token at all.
-constexpr std::size_t kMaxTokenBytes = 16 * 1024;
-
-bool isUsableToken(std::string_view token) {
-  if (token.size() > kMaxTokenBytes)
-    return false;
-  for (unsigned char c : token)
-    if (c < 0x20 || c == 0x7F)
-      return false;
-  return true;
 }
 
 std::shared_ptr<HttpEngine> engineOrDefault(const std::shared_ptr<HttpEngine>& engine) {
@@ -149,12 +137,13 @@ std::optional<BearerTokens> DefaultApiService::loadStoredToken() {
   std::optional<std::string> stored = fields_.settings->getString(kAccessTokenKey);
   if (!stored)
     return std::nullopt;
-  if (!isUsableToken(*stored)) {
-    // Removed, so that the refusal that follows fetches a new one and no later start reads it.
+  if (!isSendableHeaderValue(*stored)) {
+    // A token goes out as a header value; one that cannot is no token. Removed, so that the refusal
+    // that follows fetches a new one and no later start reads it.
     fields_.settings->remove(kAccessTokenKey);
     log([] {
       return "The stored access token cannot be used (a control character, or over " +
-             std::to_string(kMaxTokenBytes) + " bytes): removed";
+             std::to_string(kMaxHeaderValueBytes) + " bytes): removed";
     });
     return std::nullopt;
   }
@@ -187,11 +176,11 @@ std::optional<BearerTokens> DefaultApiService::fetchClientCredentialsToken() {
       return std::nullopt;
     }
     const std::string& token = outcome->accessToken();
-    if (!isUsableToken(token)) {
+    if (!isSendableHeaderValue(token)) {
       log([] {
         const UnknownFailure unusable(
             "The access token received cannot be used (a control character, or over " +
-                std::to_string(kMaxTokenBytes) + " bytes)",
+                std::to_string(kMaxHeaderValueBytes) + " bytes)",
             nullptr);
         return "While trying the retrieve token, got failure: " + unusable.toString();
       });

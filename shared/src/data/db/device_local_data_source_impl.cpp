@@ -5,11 +5,20 @@
 #include <string>
 #include <utility>
 
+#include "zentavo/shared/common/logging/log.hpp"
+
 namespace zentavo::core {
 
 RepositoryResult<void> DeviceLocalDataSourceImpl::saveDeviceID(const DeviceEntity& device) {
   const db::Device row = device.toDbDevice();
-  database_->transaction([&] { database_->zentavoDatabaseQueries().insertDevice(row); });
+  try {
+    database_->transaction([&] { database_->zentavoDatabaseQueries().insertDevice(row); });
+  } catch (const std::exception& error) {
+    // The registration fails with it: the log says why (the database's message names the file
+    // and the cause, never the row).
+    Log::error(std::string("Cannot store the device identifier: ") + error.what());
+    throw;
+  }
   return {};
 }
 

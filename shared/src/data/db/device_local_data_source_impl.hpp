@@ -17,8 +17,8 @@ class DeviceLocalDataSourceImpl final : public DeviceLocalDataSource {
 
   const std::shared_ptr<db::ZentavoDatabase>& database() const { return database_; }
 
-  // Inserts the row in a transaction of its own. A database error is raised (the transaction
-  // rolled back), not returned.
+  // Inserts the row in a transaction of its own. A database error is logged at ERROR and raised
+  // (the transaction rolled back), not returned.
   RepositoryResult<void> saveDeviceID(const DeviceEntity& device) override;
   // The identifier of the row with the greatest timestamp; DatabaseError when the table is empty
   // or cannot be read.

@@ -1,23 +1,41 @@
 #include "data/repository/default_device_repository.hpp"
 
+#include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "common/util/check_type_to_operate.hpp"
+#include "zentavo/network-contract/backend/client/http/http_message.hpp"
+#include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/common/models/identifiers.hpp"
 
 namespace zentavo::core {
+namespace {
+
+// The identifier goes out as the "X-DeviceId" header value; why one cannot, without the value.
+std::string unsendableReason() {
+  return "(a control character, or over " + std::to_string(client::kMaxHeaderValueBytes) +
+         " bytes)";
+}
+
+}  // namespace
 
 RepositoryResult<std::vector<CheckWithConfigurations>> DefaultDeviceRepository::registerDevice(
     const Device& device) {
-  // A stored identifier replaces the device's own; without one (or when it cannot be read) the
-  // registration goes ahead with the device as it is.
-  auto storedId = localDataSource_->getDeviceID();
-  const Device registered =
-      storedId.has_value()
-          ? device.copy({.applicationBundle = std::optional<std::string>(*storedId)})
-          : device;
+  // A stored identifier replaces the device's own; without one (or when it cannot be read or
+  // sent) the registration goes ahead with the device as it is.
+  std::optional<std::string> storedId;
+  if (auto stored = localDataSource_->getDeviceID(); stored.has_value()) {
+    if (client::isSendableHeaderValue(*stored)) {
+      storedId = std::move(*stored);
+    } else {
+      Log::warning("The stored device identifier cannot be sent " + unsendableReason() +
+                   ": registering with the device's own");
+    }
+  }
+  const Device registered = storedId ? device.copy({.applicationBundle = storedId}) : device;
 
   const client::RegistrationParams pairs = registered.toPairs();
   const client::Metadata metadata = registered.toMetadata(identifiersRepository_->getIdentifiers());
@@ -26,6 +44,14 @@ RepositoryResult<std::vector<CheckWithConfigurations>> DefaultDeviceRepository::
     return Unexpected(std::move(response).error());
 
   const DeviceEntity made = registered.toDeviceEntity();
+  if (!client::isSendableHeaderValue(response->applicationBundle())) {
+    // Stored, it would make every later registration fail before anything is sent.
+    const std::string reason =
+        "The device identifier received cannot be used " + unsendableReason() + ": not stored";
+    Log::warning(reason);
+    return Unexpected(
+        std::make_shared<const exceptions::Failure::UnknownError>(reason, std::exception_ptr()));
+  }
   const DeviceEntity entity(response->applicationBundle(), made.brand(), made.model(),
                             made.deviceSeed(), made.timestamp());
   auto saved = localDataSource_->saveDeviceID(entity);

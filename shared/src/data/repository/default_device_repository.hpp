@@ -32,8 +32,9 @@ class DefaultDeviceRepository final : public DeviceRepository {
   }
 
   // Registers `device` under the stored identifier (its own applicationBundle when none can be
-  // read), stores the identifier of a successful answer and gives the answer's checks that admit
-  // this device. A failed answer is returned as it is and nothing is stored. Raises, after the
+  // read or sent), stores the identifier of a successful answer and gives the answer's checks that
+  // admit this device. A failed answer is returned as it is and nothing is stored; so is an answer
+  // whose identifier could not be sent as a header value, as an UnknownError. Raises, after the
   // back end has answered: std::invalid_argument when the device to store has no
   // applicationBundle or the OS version is not a number, and the database's error when the store
   // fails. Raises std::domain_error, before any request, for a non-finite number in the device.

@@ -18,6 +18,15 @@ std::vector<std::string> headerValues(const HttpHeaders& headers, std::string_vi
   return values;
 }
 
+bool isSendableHeaderValue(std::string_view value) {
+  if (value.size() > kMaxHeaderValueBytes)
+    return false;
+  return std::none_of(value.begin(), value.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+}
+
 void removeHeader(HttpHeaders& headers, std::string_view name) {
   std::erase_if(headers, [&](const auto& header) { return sameHeaderName(header.first, name); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,13 @@ std::vector<std::string> headerValues(const HttpHeaders& headers, std::string_vi
 void removeHeader(HttpHeaders& headers, std::string_view name);
 // Whether two header names are the same name.
 bool sameHeaderName(std::string_view a, std::string_view b);
+
+// The longest value that the client sends in a header it takes from stored or received state
+// (an access token, a device identifier): nothing a back end hands out is this long.
+inline constexpr std::size_t kMaxHeaderValueBytes = 16 * 1024;
+// Whether `value` can go out as such a header value: at most kMaxHeaderValueBytes and no control
+// character (below 0x20, or 0x7F), so no line break that the transport would refuse.
+bool isSendableHeaderValue(std::string_view value);
 
 struct HttpRequest {
   std::string method = "GET";

@@ -1,0 +1,252 @@
+// A damaged device database, met by a host application (zentavo-host, on the shipped library, in a
+// child process): the database file or its -wal replaced by a folder, a FIFO, a link to elsewhere,
+// an over-sized file, random bytes, an empty or a truncated file, or made unreadable. The start
+// that meets it ends in time with a verdict, or with notInitialized and a log line that names the
+// cause; the next start against the same back end ends with a verdict. What is set aside keeps
+// its bytes, and nothing is written through a link. Also: a registration answer whose device
+// identifier could not be sent as a header value is not stored, and the next start registers.
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <ostream>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "tests/host_process.hpp"
+#include "zentavo/platform/testing/temporary_directory.hpp"
+
+namespace zentavo::reliability {
+namespace {
+
+namespace fs = std::filesystem;
+using testbackend::Route;
+using ::testing::AnyOf;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+constexpr char kDatabase[] = "Zentavo.Database.db";
+
+std::string bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string randomBytes(std::size_t size) {
+  std::mt19937 random(7);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes)
+    byte = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+struct Damage {
+  const char* name;
+  // Spoils `file`, which the start before may or may not have left; `elsewhere` is a file
+  // outside the data folder.
+  std::function<void(const fs::path& file, const fs::path& elsewhere)> apply;
+  // Root reads and writes whatever the mode says.
+  bool needsUnprivilegedUser = false;
+};
+
+void replaceWith(const fs::path& file, const std::function<void()>& make) {
+  fs::remove(file);
+  make();
+}
+
+const Damage kDamages[] = {
+    {"Folder",
+     [](const fs::path& f, const fs::path&) { replaceWith(f, [&] { fs::create_directory(f); }); }},
+    {"Fifo",
+     [](const fs::path& f, const fs::path&) {
+       replaceWith(f, [&] { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); });
+     }},
+    {"LinkToElsewhere",
+     [](const fs::path& f, const fs::path& elsewhere) {
+       replaceWith(f, [&] { fs::create_symlink(elsewhere, f); });
+     }},
+    {"OverSized",
+     [](const fs::path& f, const fs::path&) {
+       replaceWith(f, [&] {
+         writeFile(f, randomBytes(4096));
+         fs::resize_file(f, 32 * 1024 * 1024);
+       });
+     }},
+    {"RandomBytes", [](const fs::path& f, const fs::path&) { writeFile(f, randomBytes(8192)); }},
+    {"Empty", [](const fs::path& f, const fs::path&) { writeFile(f, ""); }},
+    {"Truncated",
+     [](const fs::path& f, const fs::path&) {
+       if (!fs::exists(f))
+         writeFile(f, randomBytes(8192));
+       fs::resize_file(f, fs::file_size(f) / 2 + 100);
+     }},
+    {"ModeNone",
+     [](const fs::path& f, const fs::path&) {
+       if (!fs::exists(f))
+         writeFile(f, "");
+       fs::permissions(f, fs::perms::none);
+     },
+     true},
+};
+
+// The database file itself, or its -wal.
+struct Target {
+  const char* name;
+  const char* suffix;
+};
+
+const Target kTargets[] = {{"Database", ""}, {"Wal", "-wal"}};
+
+using DamageCase = std::tuple<Target, Damage>;
+
+class DamagedDatabaseTest : public ::testing::TestWithParam<DamageCase> {
+ protected:
+  void SetUp() override {
+    dataFolder_ = root_.path() / "data";
+    bundleInfo_ = root_.path() / "Info.json";
+    elsewhere_ = root_.path() / "elsewhere";
+    writeHostBundleInfo(bundleInfo_);
+    writeFile(elsewhere_, "not the SDK's");
+  }
+
+  // One start of zentavo-host with --debug: its output, standard error included, and its status.
+  std::vector<std::string> start(const testbackend::TestBackend& backend, int& status) {
+    const auto host = startHostWithDebug(backend, dataFolder_, bundleInfo_);
+    EXPECT_TRUE(host->started()) << "cannot start " << ZENTAVO_HOST_PATH;
+    std::vector<std::string> lines = host->remainingLines();
+    status = host->wait();
+    return lines;
+  }
+
+  // The names that the database folder holds for what was set aside.
+  std::vector<fs::path> setAside() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(dataFolder_ / "databases")) {
+      if (entry.path().filename().string().starts_with(std::string(kDatabase) + ".damaged-"))
+        found.push_back(entry.path());
+    }
+    return found;
+  }
+
+  platform::testing::TemporaryDirectory root_;
+  fs::path dataFolder_;
+  fs::path bundleInfo_;
+  fs::path elsewhere_;
+};
+
+// Gives a file its owner's rights back, so that it can be read and removed after the test.
+class RestoreMode {
+ public:
+  explicit RestoreMode(fs::path folder) : folder_(std::move(folder)) {}
+  ~RestoreMode() {
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(folder_, ignored))
+      if (entry.is_regular_file(ignored))
+        fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write, ignored);
+  }
+
+ private:
+  fs::path folder_;
+};
+
+TEST_P(DamagedDatabaseTest, TheStartEndsInTimeAndTheNextOneGivesAVerdict) {
+  const auto& [target, damage] = GetParam();
+  if (damage.needsUnprivilegedUser && ::geteuid() == 0)
+    GTEST_SKIP() << "running as root, who reads and writes a file of mode 0000";
+  testbackend::TestBackend backend(hostBackendConfig());
+  RestoreMode restore(dataFolder_);
+
+  int status = 0;
+  ASSERT_THAT(start(backend, status), Contains(StartsWith("action=")));
+  const fs::path database = dataFolder_ / "databases" / kDatabase;
+  if (target.suffix[0] == '\0') {
+    // Every page in the file itself, none in a -wal that would stand in for a spoilt file.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    fs::remove(database.string() + "-wal");
+    fs::remove(database.string() + "-shm");
+  }
+  const fs::path file = database.string() + target.suffix;
+  damage.apply(file, elsewhere_);
+  const bool regular = fs::is_regular_file(fs::symlink_status(file));
+  const std::string damagedBytes = regular ? bytesOf(file) : "";
+
+  const std::vector<std::string> first = start(backend, status);
+  EXPECT_TRUE(WIFEXITED(status)) << "wait status " << status;
+  EXPECT_THAT(first,
+              AnyOf(Contains(StartsWith("action=")), Contains(StartsWith("error=notInitialized"))));
+  if (!::testing::Value(first, Contains(StartsWith("action=")))) {
+    EXPECT_THAT(first, Contains(HasSubstr(kDatabase))) << "no log line names the cause";
+  }
+
+  const std::vector<std::string> second = start(backend, status);
+  EXPECT_THAT(second, Contains(StartsWith("action=")));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+
+  // Nothing went through the link; a database file set aside keeps its bytes.
+  EXPECT_EQ(bytesOf(elsewhere_), "not the SDK's");
+  for (const fs::path& aside : setAside()) {
+    if (target.suffix[0] == '\0' && regular && aside.string().ends_with("Z")) {
+      EXPECT_TRUE(bytesOf(aside) == damagedBytes) << aside << " changed";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedDatabaseTest,
+                         ::testing::Combine(::testing::ValuesIn(kTargets),
+                                            ::testing::ValuesIn(kDamages)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  std::get<1>(info.param).name;
+                         });
+
+// A registration answer whose identifier holds a line break: the start fails, nothing is
+// stored, the log says why without the value, and the next start registers as a first start.
+TEST(UnsendableDeviceIdTest, IsNotStoredAndTheNextStartGivesAVerdict) {
+  platform::testing::TemporaryDirectory root;
+  const fs::path dataFolder = root.path() / "data";
+  const fs::path bundleInfo = root.path() / "Info.json";
+  writeHostBundleInfo(bundleInfo);
+
+  auto hostile = hostBackendConfig();
+  hostile.deviceId = "dev\r\nX-Evil: 1";
+  testbackend::TestBackend hostileBackend(hostile);
+  const auto first = startHostWithDebug(hostileBackend, dataFolder, bundleInfo);
+  const auto lines = first->remainingLines();
+  EXPECT_THAT(lines, Contains("error=notInitialized"));
+  std::vector<std::string> warnings;
+  std::copy_if(lines.begin(), lines.end(), std::back_inserter(warnings), [](const auto& line) {
+    return line.find("The device identifier received cannot be used") != std::string::npos;
+  });
+  EXPECT_THAT(warnings, Contains(HasSubstr("WARN")));
+  EXPECT_THAT(warnings, Not(Contains(HasSubstr("X-Evil"))));
+  (void)first->wait();
+
+  testbackend::TestBackend backend(hostBackendConfig());
+  const auto host = startHost(backend, dataFolder, bundleInfo);
+  EXPECT_THAT(host->remainingLines(), ::testing::ElementsAre(StartsWith("action=")));
+  EXPECT_EQ(host->wait(), 0);
+  // Registered as a first start: with the device's own identifier, which here is empty.
+  for (const auto& registration : backend.requests(Route::Register))
+    EXPECT_EQ(registration.header("X-DeviceId"), "");
+}
+
+}  // namespace
+}  // namespace zentavo::reliability

@@ -1,0 +1,49 @@
+#pragma once
+// What the SQL driver does with a database file that cannot be a database: the file (or whatever
+// stands in its place) and its companions (-journal, -wal, -shm) are renamed aside in the same
+// folder, never deleted, so that a new file can be made and nothing is lost. Synchronous, may
+// block on the disk; safe from any thread.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zentavo::core::db {
+
+// The suffixes of the files that SQLite keeps beside a database file.
+inline constexpr const char* kCompanionSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// The database file and each companion of `file` that exists and is not a regular file (a
+// folder, a FIFO, a symbolic link, ...): SQLite would fail on it, follow it or wait on it.
+std::vector<std::filesystem::path> irregularEntries(const std::filesystem::path& file);
+
+// Renames `entries` (the database file `file` and companions of it) aside under one new name
+// that says so and when: "<file>.damaged-<UTC time>[-<n>]", a companion with its suffix after
+// that. An existing name is never replaced; a regular file set aside is made 0600. Gives the new
+// name of each entry, in order. Raises SqlException, with the system's reason, when one cannot
+// be renamed.
+std::vector<std::filesystem::path> setAside(const std::filesystem::path& file,
+                                            const std::vector<std::filesystem::path>& entries);
+
+// The database file and every companion of it that exists, in that order.
+std::vector<std::filesystem::path> presentEntries(const std::filesystem::path& file);
+
+// An exclusive advisory lock on "<file>.lock", held by the object, so that processes over one
+// database set a damaged file aside one at a time and each sees what the others did. When the
+// lock file cannot be used, no lock is held: a second process may then set aside the new file
+// of the first, which loses nothing either.
+class SetAsideLock {
+ public:
+  explicit SetAsideLock(const std::filesystem::path& file);
+  ~SetAsideLock();
+  SetAsideLock(const SetAsideLock&) = delete;
+  SetAsideLock& operator=(const SetAsideLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Text for the paths, joined with ", ", for a log line.
+std::string describe(const std::vector<std::filesystem::path>& paths);
+
+}  // namespace zentavo::core::db
