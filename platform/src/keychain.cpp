@@ -14,6 +14,8 @@ std::string_view toString(KeychainStatus status) {
       return "ioFailure";
     case KeychainStatus::invalidParameter:
       return "invalidParameter";
+    case KeychainStatus::damagedItem:
+      return "damagedItem";
   }
   return "unknown";
 }

@@ -5,11 +5,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace zentavo::platform::detail {
@@ -22,6 +26,11 @@ constexpr std::size_t kMaxFileName = 255;
 // Items hold a seed or a token: a few hundred bytes. A file far larger is not one of ours.
 constexpr std::size_t kMaxItemSize = 64 * 1024;
 constexpr fs::perms kItemPermissions = fs::perms::owner_read | fs::perms::owner_write;
+// The file whose advisory lock runExclusively holds; never an item (no ".item" suffix).
+constexpr char kLockFileName[] = ".lock";
+// How long runExclusively waits for another step to end. A step is a few small file operations;
+// a holder that keeps the lock longer is stuck (stopped, or on a stalled disk).
+constexpr auto kLockWait = std::chrono::seconds(5);
 
 // Every keychain of the process shares one lock, so that two objects over the same folder never
 // interleave a check and a write.
@@ -66,16 +75,78 @@ KeychainStatus ensureFolder(const fs::path& folder) {
 }
 
 // Reads an item file without following a link placed where the item should be. Anything but a
-// regular file of at most kMaxItemSize bytes is a failed read.
+// regular file of at most kMaxItemSize bytes is a damaged item; other failures of the read are
+// ioFailure.
 KeychainStatus readItem(const fs::path& path, std::string& data) {
   std::error_code error;
   auto content = readFile(path, kMaxItemSize, error, Links::refuse);
   if (!content) {
-    return error == std::errc::no_such_file_or_directory ? KeychainStatus::itemNotFound
-                                                         : KeychainStatus::ioFailure;
+    if (error == std::errc::no_such_file_or_directory) {
+      return KeychainStatus::itemNotFound;
+    }
+    const bool damaged = error == std::errc::too_many_symbolic_link_levels ||  // a link
+                         error == std::errc::not_supported ||  // a folder, a FIFO, a device
+                         error == std::errc::no_such_device_or_address ||  // a socket
+                         error == std::errc::file_too_large;
+    return damaged ? KeychainStatus::damagedItem : KeychainStatus::ioFailure;
   }
   data = std::move(*content);
   return KeychainStatus::success;
+}
+
+// An item found looser than the keychain makes its own (an earlier version, a copy) is put back:
+// its folder to 0700 and the item to 0600, also when its mode kept it from being read. A link in
+// the place of either is left as it is and never followed.
+void putBackModes(const fs::path& folder, const fs::path& item) {
+  struct stat info {};
+  if (::lstat(item.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      makePrivateFolder(folder).has_value()) {
+    (void)tightenFileIfPresent(item);
+  }
+}
+
+// Deletes the entry of an item without following it: a file, a link, a FIFO or an empty folder.
+KeychainStatus deleteEntry(const fs::path& path) {
+  if (::unlink(path.c_str()) == 0) {
+    return KeychainStatus::success;
+  }
+  if (errno == EISDIR && ::rmdir(path.c_str()) == 0) {
+    return KeychainStatus::success;
+  }
+  return errno == ENOENT ? KeychainStatus::itemNotFound : KeychainStatus::ioFailure;
+}
+
+// The lock file of folder, opened (made 0600 when missing); -1 when it cannot be, or when
+// something else stands in its place.
+int openLockFile(const fs::path& folder) {
+  const fs::path path = folder / kLockFileName;
+  const int fd =
+      ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  struct stat info {};
+  if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+                  !tightenFileIfPresent(path).has_value())) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Takes the advisory lock of the open lock file, waiting kLockWait at most.
+bool lockWithinWait(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  auto pause = std::chrono::milliseconds(1);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    // flock has no time-out of its own: poll, as a busy database is waited for.
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 bool itemExists(const fs::path& path, KeychainStatus& failure) {
@@ -138,6 +209,7 @@ KeychainStatus FileKeychain::copyMatching(std::string_view service, std::string_
   if (!located.has_value()) {
     return located.error();
   }
+  putBackModes(located->folder, located->file);
   return readItem(located->file, data);
 }
 
@@ -172,10 +244,7 @@ KeychainStatus FileKeychain::deleteItems(std::string_view service,
     if (!name) {
       return KeychainStatus::invalidParameter;
     }
-    if (::unlink((*folder / *name).c_str()) != 0) {
-      return errno == ENOENT ? KeychainStatus::itemNotFound : KeychainStatus::ioFailure;
-    }
-    return KeychainStatus::success;
+    return deleteEntry(*folder / *name);
   }
 
   // Every item of the service: names that start with its encoded form and a ".", and whose
@@ -199,15 +268,25 @@ KeychainStatus FileKeychain::deleteItems(std::string_view service,
 
   KeychainStatus status = KeychainStatus::itemNotFound;
   for (const auto& name : names) {
-    if (::unlink((*folder / name).c_str()) == 0) {
-      if (status == KeychainStatus::itemNotFound) {
-        status = KeychainStatus::success;
-      }
-    } else if (errno != ENOENT) {
+    const KeychainStatus deleted = deleteEntry(*folder / name);
+    if (deleted == KeychainStatus::success && status == KeychainStatus::itemNotFound) {
+      status = KeychainStatus::success;
+    } else if (deleted == KeychainStatus::ioFailure) {
       status = KeychainStatus::ioFailure;
     }
   }
   return status;
+}
+
+KeychainStatus FileKeychain::runExclusively(const std::function<void()>& step) {
+  // An advisory lock on a file of the keychain's folder: it belongs to this open file, so it
+  // also keeps out other threads of this process, and it ends with the process however it ends.
+  const auto folder = folder_();
+  FileDescriptor lock(
+      folder && ensureFolder(*folder) == KeychainStatus::success ? openLockFile(*folder) : -1);
+  const bool held = lock.get() >= 0 && lockWithinWait(lock.get());
+  step();
+  return held ? KeychainStatus::success : KeychainStatus::ioFailure;
 }
 
 }  // namespace zentavo::platform::detail

@@ -1,9 +1,11 @@
 #pragma once
 
 // The Linux keychain: one file per item in a private folder ("keychain" in the application's data
-// folder). The folder is made 0700 and every item file 0600; items are written atomically. A file
-// is named by the base64url forms of the service and the account, so no service or account can
-// name a path outside the folder.
+// folder). The folder is made 0700 and every item file 0600, and both are put back when found
+// looser; items are written atomically. A file is named by the base64url forms of the service and
+// the account, so no service or account can name a path outside the folder. What stands in an
+// item's place and is no regular file of an item's size is a damaged item: read as such, never
+// followed, deleted like an item. runExclusively locks the file ".lock" of the folder (flock).
 
 #include "zentavo/base/result.hpp"
 #include "zentavo/platform/keychain.hpp"
@@ -33,6 +35,7 @@ class FileKeychain final : public Keychain {
                         std::string_view data) override;
   KeychainStatus deleteItems(std::string_view service,
                              std::optional<std::string_view> account) override;
+  KeychainStatus runExclusively(const std::function<void()>& step) override;
 
  private:
   struct ItemLocation {

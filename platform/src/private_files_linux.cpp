@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace zentavo::platform {
 namespace {
@@ -59,22 +60,9 @@ FileResult makePrivateFile(const std::filesystem::path& file) {
 }
 
 FileResult tightenFileIfPresent(const std::filesystem::path& file) {
-  // Without following a link, and without waiting for a writer when a FIFO is there.
-  detail::FileDescriptor existing(
-      ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
-  if (existing.get() < 0 && errno == EACCES) {
-    // A mode that shuts out its owner too (0000): set by name, still never through a link.
-    struct stat info {};
-    if (::lstat(file.c_str(), &info) != 0) {
-      return Unexpected(lastError());
-    }
-    if (!S_ISREG(info.st_mode)) {
-      return Unexpected(std::make_error_code(std::errc::not_supported));
-    }
-    return ::fchmodat(AT_FDCWD, file.c_str(), kFileMode, AT_SYMLINK_NOFOLLOW) == 0
-               ? FileResult{}
-               : FileResult(Unexpected(lastError()));
-  }
+  // O_PATH needs no right to read (a file left 0000 is the user's all the same), never waits for
+  // a writer when a FIFO is there and, with O_NOFOLLOW, never follows a link.
+  detail::FileDescriptor existing(::open(file.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
   if (existing.get() < 0) {
     return errno == ENOENT ? FileResult{} : FileResult(Unexpected(lastError()));
   }
@@ -85,7 +73,16 @@ FileResult tightenFileIfPresent(const std::filesystem::path& file) {
   if (!S_ISREG(info.st_mode)) {
     return Unexpected(std::make_error_code(std::errc::not_supported));
   }
-  return toFileResult(setMode(existing.get(), kFileMode));
+  if ((info.st_mode & 07777) == kFileMode) {
+    return {};
+  }
+  // fchmod refuses an O_PATH descriptor; its entry in /proc/self/fd reaches the very file that
+  // was opened, whatever its name points to meanwhile.
+  const std::string opened = "/proc/self/fd/" + std::to_string(existing.get());
+  if (::chmod(opened.c_str(), kFileMode) != 0) {
+    return Unexpected(lastError());
+  }
+  return {};
 }
 
 }  // namespace zentavo::platform

@@ -4,9 +4,16 @@
 #include "zentavo/platform/testing/scoped_environment.hpp"
 #include "zentavo/platform/testing/temporary_directory.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -114,6 +121,17 @@ TYPED_TEST(KeychainContract, FollowsTheStatusRulesOfTheDevice) {
   }
 }
 
+// A step may use the keychain itself (nothing it needs is held while it runs).
+TYPED_TEST(KeychainContract, RunsAnExclusiveStepThatUsesTheKeychain) {
+  std::string data;
+  EXPECT_EQ(this->keychain().runExclusively([&] {
+    EXPECT_EQ(this->keychain().add("svc", "seed", "new"), S::success);
+    EXPECT_EQ(this->keychain().copyMatching("svc", "seed", data), S::success);
+  }),
+            S::success);
+  EXPECT_EQ(data, "new");
+}
+
 mode_t modeOf(const fs::path& path) {
   struct stat info {};
   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
@@ -183,14 +201,92 @@ TEST_F(FileKeychainTest, NamesTooLongForAFileAreRefused) {
   EXPECT_EQ(keychain_.copyMatching(longName, longName, data), S::invalidParameter);
 }
 
-TEST_F(FileKeychainTest, ALinkInPlaceOfAnItemIsNotFollowed) {
-  fs::create_directories(holder_.folder());
+// What stands in an item's place and is no item reads as damaged, is never followed, and goes
+// when the item is deleted; the item can then be added again.
+TEST_F(FileKeychainTest, SomethingElseInPlaceOfAnItemIsADamagedItemThatCanBeDeleted) {
+  const fs::path outside = holder_.folder().parent_path().parent_path() / "outside.txt";
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& item)> damage;
+    S deleted;  // what deleting the item answers
+  };
+  const Case cases[] = {
+      {"folder", [](const fs::path& item) { fs::create_directory(item); }, S::success},
+      {"FIFO", [](const fs::path& item) { ASSERT_EQ(::mkfifo(item.c_str(), 0600), 0); },
+       S::success},
+      {"link to a file elsewhere", [&](const fs::path& item) { fs::create_symlink(outside, item); },
+       S::success},
+      {"dangling link", [](const fs::path& item) { fs::create_symlink("nowhere", item); },
+       S::success},
+      {"file over the size of an item",
+       [](const fs::path& item) { std::ofstream(item) << std::string(64 * 1024 + 1, 'a'); },
+       S::success},
+      {"folder with something in it",
+       [](const fs::path& item) { fs::create_directories(item / "inside"); }, S::ioFailure},
+  };
   const auto name = detail::keychainFileName("svc", "acct");
   ASSERT_TRUE(name.has_value());
-  fs::create_symlink("/etc/hostname", holder_.folder() / *name);
-  std::string data;
-  EXPECT_EQ(keychain_.copyMatching("svc", "acct", data), S::ioFailure);
-  EXPECT_TRUE(data.empty());
+  const fs::path item = holder_.folder() / *name;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(outside) << "not an item";
+    fs::create_directories(holder_.folder());
+    c.damage(item);
+    std::string data = "untouched";
+    EXPECT_EQ(keychain_.copyMatching("svc", "acct", data), S::damagedItem);
+    EXPECT_EQ(data, "untouched");
+    EXPECT_EQ(keychain_.add("svc", "acct", "v"), S::duplicateItem);
+    EXPECT_EQ(keychain_.deleteItems("svc", "acct"), c.deleted);
+    if (c.deleted == S::success) {
+      EXPECT_EQ(keychain_.add("svc", "acct", "v"), S::success);
+      EXPECT_EQ(keychain_.copyMatching("svc", "acct", data), S::success);
+      EXPECT_EQ(data, "v");
+    }
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not an item");
+    fs::remove_all(holder_.folder());
+  }
+}
+
+// Left looser by an earlier version, or with no right to read it: a read puts the folder back to
+// 0700 and the item to 0600 first.
+TEST_F(FileKeychainTest, AReadPutsBackTheModesOfTheFolderAndTheItem) {
+  for (const mode_t itemMode : {0644, 0666, 0000}) {
+    SCOPED_TRACE(itemMode);
+    ASSERT_EQ(keychain_.add("svc", "acct", "v"), S::success);
+    const fs::path item = holder_.folder() / *detail::keychainFileName("svc", "acct");
+    ASSERT_EQ(::chmod(holder_.folder().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(item.c_str(), itemMode), 0);
+    std::string data;
+    EXPECT_EQ(keychain_.copyMatching("svc", "acct", data), S::success);
+    EXPECT_EQ(data, "v");
+    EXPECT_EQ(modeOf(holder_.folder()), 0700u);
+    EXPECT_EQ(modeOf(item), 0600u);
+    ASSERT_EQ(keychain_.deleteItems("svc", std::nullopt), S::success);
+  }
+}
+
+// A step of runExclusively holds the lock of the keychain's folder, which another open of the
+// lock file (another process's, or another thread's) cannot take meanwhile.
+TEST_F(FileKeychainTest, AnExclusiveStepHoldsTheFoldersLock) {
+  bool ran = false;
+  EXPECT_EQ(keychain_.runExclusively([&] {
+    ran = true;
+    const int other = ::open((holder_.folder() / ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    ::close(other);
+  }),
+            S::success);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(modeOf(holder_.folder() / ".lock"), 0600u);
+  const int after = ::open((holder_.folder() / ".lock").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(after, 0);
+  EXPECT_EQ(::flock(after, LOCK_EX | LOCK_NB), 0);
+  ::close(after);
+  // The lock file is no item of any service.
+  EXPECT_EQ(keychain_.deleteItems("", std::nullopt), S::itemNotFound);
 }
 
 TEST(FileKeychainWithoutFolder, EveryCallFailsWithIoFailure) {
@@ -200,6 +296,9 @@ TEST(FileKeychainWithoutFolder, EveryCallFailsWithIoFailure) {
   EXPECT_EQ(keychain.copyMatching("s", "a", data), S::ioFailure);
   EXPECT_EQ(keychain.update("s", "a", "v"), S::ioFailure);
   EXPECT_EQ(keychain.deleteItems("s", std::nullopt), S::ioFailure);
+  bool ran = false;
+  EXPECT_EQ(keychain.runExclusively([&] { ran = true; }), S::ioFailure);
+  EXPECT_TRUE(ran);  // the step runs all the same
 }
 
 TEST(SystemKeychain, KeepsItemsInTheDataFolderAcrossObjects) {
@@ -232,6 +331,7 @@ TEST(KeychainStatusTest, TextsAndNumbers) {
   EXPECT_EQ(toString(S::duplicateItem), "duplicateItem");
   EXPECT_EQ(static_cast<int>(S::itemNotFound), -25300);
   EXPECT_EQ(static_cast<int>(S::duplicateItem), -25299);
+  EXPECT_EQ(toString(S::damagedItem), "damagedItem");
 }
 
 }  // namespace

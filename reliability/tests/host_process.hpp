@@ -1,10 +1,14 @@
 #pragma once
 
 // zentavo-host (the shipped library) in a child process, against a local back end that knows its
-// credentials, with the data folder and bundle information that the test gives it.
+// credentials, with the data folder and bundle information that the test gives it; and what the
+// tests look at in that data folder.
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,9 +18,30 @@
 
 namespace zentavo::reliability {
 
-// The keychain file of the device seed (service "com.tandrel.ZentavoSDK", account
-// "device-seed", each in base64url).
+// Keychain files in the data folder's "keychain" folder (service and account, each in base64url):
+// the device seed ("device-seed" of "com.tandrel.ZentavoSDK") and the access token
+// ("accessToken" of "com.tandrel.shared.settings").
 inline constexpr char kSeedItem[] = "Y29tLnRhbmRyZWwuWmVudGF2b1NESw.ZGV2aWNlLXNlZWQ.item";
+inline constexpr char kTokenItem[] = "Y29tLnRhbmRyZWwuc2hhcmVkLnNldHRpbmdz.YWNjZXNzVG9rZW4.item";
+// A seed that the SDK made.
+inline constexpr char kUuidPattern[] =
+    "[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}";
+
+// The bytes of file; empty when it is no regular file (a FIFO would hold up the test) or cannot be
+// read.
+inline std::string contentOf(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return {};
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The permission bits of path itself (a link is not followed); 0 when there is nothing.
+inline mode_t modeOf(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
 
 // Writes bytes to file, in place of what it held.
 inline void writeFile(const std::filesystem::path& file, const std::string& bytes) {

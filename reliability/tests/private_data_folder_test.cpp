@@ -1,8 +1,8 @@
 // The data folder is private to the user whatever the umask of the host application
 // (zentavo-host, on the shipped library, in a child process): every folder that the SDK makes is
 // 0700 and every file 0600, the database's journal files included; the database's folder and
-// file left looser by an earlier version are put back; a data folder that the host made itself
-// keeps its mode.
+// file left looser by an earlier version are put back, and so are the key store's folder and
+// items; a data folder that the host made itself keeps its mode.
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,11 +41,6 @@ void PrintTo(const FolderCase& folder, std::ostream* out) {
   *out << folder.name;
 }
 
-mode_t modeOf(const fs::path& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
-}
-
 const FolderCase kFolderCases[] = {
     {"NewFolderUnderUmask000", "000", [](const fs::path&) {}, 0700},
     {"NewFolderUnderUmask022", "022", [](const fs::path&) {}, 0700},
@@ -63,6 +58,21 @@ const FolderCase kFolderCases[] = {
        for (const char* name : {"Zentavo.Database.db", "Zentavo.Database.db-journal"}) {
          std::ofstream(folder / "databases" / name);  // empty: a new database to SQLite
          fs::permissions(folder / "databases" / name, static_cast<fs::perms>(0644));
+       }
+     },
+     0700},
+    {"LooserKeyStoreOfAnEarlierVersion", "022",
+     [](const fs::path& folder) {
+       fs::create_directories(folder / "keychain");
+       fs::permissions(folder, static_cast<fs::perms>(0700));
+       fs::permissions(folder / "keychain", static_cast<fs::perms>(0755));
+       const std::pair<const char*, const char*> items[] = {
+           {kSeedItem, "5A0C1E8E-2B7D-4C1A-9E3F-7D2B6A1C0F4E"},
+           {kTokenItem, "token-1"},
+       };
+       for (const auto& [name, content] : items) {
+         std::ofstream(folder / "keychain" / name) << content;
+         fs::permissions(folder / "keychain" / name, static_cast<fs::perms>(0644));
        }
      },
      0700},

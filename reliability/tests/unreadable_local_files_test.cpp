@@ -2,7 +2,7 @@
 // application (zentavo-host, on the shipped library, in a child process). A FIFO without a writer
 // in place of the user defaults, the device seed's keychain item or the bundle information never
 // holds up the start: each counts as a file that cannot be read, the registration goes on and the
-// host's check is answered.
+// host's check is answered. The seed's item is replaced by a new seed; the other files are left.
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -27,6 +27,7 @@ struct LocalFileCase {
   const char* name;
   // The path, under the test's root folder, where the FIFO takes the place of a file.
   std::function<fs::path(const fs::path& dataFolder, const fs::path& bundleInfo)> file;
+  bool replaced;  // by a regular file, else the FIFO is left where it was
 };
 
 void PrintTo(const LocalFileCase& local, std::ostream* out) {
@@ -34,10 +35,11 @@ void PrintTo(const LocalFileCase& local, std::ostream* out) {
 }
 
 const LocalFileCase kLocalFileCases[] = {
-    {"UserDefaults", [](const fs::path& data, const fs::path&) { return data / "defaults.json"; }},
+    {"UserDefaults", [](const fs::path& data, const fs::path&) { return data / "defaults.json"; },
+     false},
     {"SeedKeychainItem",
-     [](const fs::path& data, const fs::path&) { return data / "keychain" / kSeedItem; }},
-    {"BundleInformation", [](const fs::path&, const fs::path& bundle) { return bundle; }},
+     [](const fs::path& data, const fs::path&) { return data / "keychain" / kSeedItem; }, true},
+    {"BundleInformation", [](const fs::path&, const fs::path& bundle) { return bundle; }, false},
 };
 
 class UnreadableLocalFilesTest : public ::testing::TestWithParam<LocalFileCase> {};
@@ -59,10 +61,10 @@ TEST_P(UnreadableLocalFilesTest, AFifoInPlaceOfTheFileDoesNotHoldUpTheStart) {
   const int status = host->wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 
-  // The FIFO is left where it was.
   struct stat info {};
   ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
-  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(S_ISREG(info.st_mode), GetParam().replaced);
+  EXPECT_EQ(S_ISFIFO(info.st_mode), !GetParam().replaced);
 }
 
 INSTANTIATE_TEST_SUITE_P(LocalFile, UnreadableLocalFilesTest, ::testing::ValuesIn(kLocalFileCases),

@@ -93,20 +93,20 @@ DeviceSeedManager::DeviceSeedManager(std::shared_ptr<platform::Keychain> keychai
 
   // Other processes over the same data folder may read, add and replace the item at the same
   // time. Add never replaces an item, so every process that loses the race to add reads the
-  // winner's seed; only a stored seed that cannot be used is ever written over.
-  const auto readStored = [&]() -> std::optional<std::string> {
-    std::string stored;
-    if (keychain->copyMatching(sdkIdentifier_, keyIdentifier_, stored) != KeychainStatus::success)
-      return std::nullopt;
-    return stored;
+  // winner's seed. A stored seed that cannot be used is replaced in one step with its check and
+  // its read-back, which no other process runs meanwhile, so that all of them use one new seed.
+  // A read that fails for any other reason never leads to a write over the item.
+  const auto readStored = [&](std::string& stored) {
+    return keychain->copyMatching(sdkIdentifier_, keyIdentifier_, stored);
   };
-  const auto adopt = [&](std::optional<std::string> stored) {
-    if (stored && isUsableSeed(*stored))
-      deviceSeed_ = std::move(*stored);
+  const auto adopt = [&] {
+    std::string stored;
+    if (readStored(stored) == KeychainStatus::success && isUsableSeed(stored))
+      deviceSeed_ = std::move(stored);
   };
 
   std::string stored;
-  const KeychainStatus read = keychain->copyMatching(sdkIdentifier_, keyIdentifier_, stored);
+  const KeychainStatus read = readStored(stored);
   if (read == KeychainStatus::success && isUsableSeed(stored)) {
     deviceSeed_ = std::move(stored);
     return;
@@ -115,25 +115,48 @@ DeviceSeedManager::DeviceSeedManager(std::shared_ptr<platform::Keychain> keychai
   if (!seed)
     return;
 
-  if (read == KeychainStatus::success) {
-    // Empty or not UTF-8: every start would send it as it is. A new seed replaces it, and what
-    // is stored afterwards is used, so that processes replacing it at once agree.
-    core::Log::warning("The stored device seed cannot be used; a new one replaces it");
-    KeychainStatus written = keychain->update(sdkIdentifier_, keyIdentifier_, *seed);
-    if (written == KeychainStatus::itemNotFound)  // removed meanwhile
-      written = keychain->add(sdkIdentifier_, keyIdentifier_, *seed);
-    if (written == KeychainStatus::success || written == KeychainStatus::duplicateItem)
-      adopt(readStored());
+  if (read != KeychainStatus::success && read != KeychainStatus::damagedItem) {
+    // No item, or one that could not be read: add never writes over what is there.
+    const KeychainStatus added = keychain->add(sdkIdentifier_, keyIdentifier_, *seed);
+    if (added == KeychainStatus::success)
+      deviceSeed_ = *seed;
+    else if (added == KeychainStatus::duplicateItem)
+      adopt();
     return;
   }
 
-  // No item, or one that could not be read: add never writes over what is there.
-  const KeychainStatus added = keychain->add(sdkIdentifier_, keyIdentifier_, *seed);
-  if (added == KeychainStatus::success) {
-    deviceSeed_ = *seed;
-  } else if (added == KeychainStatus::duplicateItem) {
-    adopt(readStored());
-  }
+  // Empty, not UTF-8, or no item at all in the item's place (a folder, a FIFO, a link, a file
+  // far too large): every start would send an empty seed.
+  core::Log::warning(
+      std::string("The stored device seed cannot be used (") +
+      (read == KeychainStatus::success ? "empty or not UTF-8" : "not a readable item") +
+      "); a new one replaces it");
+  const KeychainStatus exclusive = keychain->runExclusively([&] {
+    std::string current;
+    const KeychainStatus again = readStored(current);
+    if (again == KeychainStatus::success && isUsableSeed(current)) {
+      deviceSeed_ = std::move(current);  // another process replaced it first
+      return;
+    }
+    KeychainStatus written = KeychainStatus::ioFailure;
+    if (again == KeychainStatus::success) {
+      written = keychain->update(sdkIdentifier_, keyIdentifier_, *seed);
+    } else if (again == KeychainStatus::damagedItem) {
+      // A file cannot be moved over a folder: what is there goes first.
+      const KeychainStatus deleted = keychain->deleteItems(sdkIdentifier_, keyIdentifier_);
+      if (deleted == KeychainStatus::success || deleted == KeychainStatus::itemNotFound)
+        written = KeychainStatus::itemNotFound;
+    } else if (again == KeychainStatus::itemNotFound) {
+      written = KeychainStatus::itemNotFound;
+    }
+    if (written == KeychainStatus::itemNotFound)  // removed meanwhile, or just now
+      (void)keychain->add(sdkIdentifier_, keyIdentifier_, *seed);
+    // What is stored now is the seed, whoever wrote it.
+    adopt();
+  });
+  if (exclusive != KeychainStatus::success)
+    core::Log::warning(std::string("The device seed was replaced without the key store's lock: ") +
+                       std::string(platform::toString(exclusive)));
 }
 
 }  // namespace zentavo::sdk

@@ -64,6 +64,8 @@ TEST(DeviceSeedManagerTest, ReadsMakesReplacesOrGivesUpOnTheSeed) {
     std::function<void(FakeKeychain&)> otherAction;
     Outcome outcome;
     bool warned;
+    std::function<void(FakeKeychain&)> prepare = {};  // more than a stored text
+    std::size_t warnings = 1;                         // when warned
   };
   const auto otherAdds = [&](FakeKeychain& k) { k.setItem(kService, kAccount, kOther); };
   const auto otherRemoves = [](FakeKeychain& k) { k.removeItem(kService, kAccount); };
@@ -109,6 +111,46 @@ TEST(DeviceSeedManagerTest, ReadsMakesReplacesOrGivesUpOnTheSeed) {
        noSeed,
        false},
       {"read fails on an empty item", "", {}, KeychainStatus::ioFailure, {}, {}, noSeed, false},
+      {"no item in its place (a folder, a FIFO, a link)",
+       std::nullopt,
+       {},
+       {},
+       {},
+       {},
+       newSeed,
+       true,
+       [](FakeKeychain& k) { k.setDamagedItem(kService, kAccount); }},
+      {"no item in its place, another process replaces it first",
+       std::nullopt,
+       {},
+       {},
+       std::pair{Call::copyMatching, 2},
+       otherAdds,
+       otherSeed,
+       true,
+       [](FakeKeychain& k) { k.setDamagedItem(kService, kAccount); }},
+      {"no item in its place, which cannot be deleted",
+       std::nullopt,
+       {},
+       {},
+       {},
+       {},
+       noSeed,
+       true,
+       [](FakeKeychain& k) {
+         k.setDamagedItem(kService, kAccount);
+         k.forceStatus(Call::deleteItems, KeychainStatus::ioFailure);
+       }},
+      {"not UTF-8, replaced without the lock",
+       std::string("\xff"),
+       {},
+       {},
+       {},
+       {},
+       newSeed,
+       true,
+       [](FakeKeychain& k) { k.forceStatus(Call::runExclusively, KeychainStatus::ioFailure); },
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -121,6 +163,9 @@ TEST(DeviceSeedManagerTest, ReadsMakesReplacesOrGivesUpOnTheSeed) {
     }
     if (c.forcedRead) {
       keychain->forceStatus(Call::copyMatching, c.forcedRead);
+    }
+    if (c.prepare) {
+      c.prepare(*keychain);
     }
     std::map<Call, int> calls;
     keychain->setHook([&](Call call) {
@@ -153,8 +198,8 @@ TEST(DeviceSeedManagerTest, ReadsMakesReplacesOrGivesUpOnTheSeed) {
         EXPECT_EQ(keychain->item(kService, kAccount), c.stored);  // never written over
         break;
     }
-    const std::vector<core::LogLevel> warning{core::LogLevel::WARNING};
-    EXPECT_EQ(log.levels(), c.warned ? warning : std::vector<core::LogLevel>{});
+    const std::vector<core::LogLevel> warnings(c.warned ? c.warnings : 0, core::LogLevel::WARNING);
+    EXPECT_EQ(log.levels(), warnings);
   }
 }
 

@@ -3,12 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "zentavo/platform/testing/fake_keychain.hpp"
+#include "zentavo/shared/common/logging/log.hpp"
+#include "zentavo/shared/testing/recording_writer.hpp"
 
 namespace zentavo::core {
 namespace {
@@ -71,13 +75,68 @@ TEST(KeychainSettingsStoreTest, AWriteRacingAnotherProcessStillStoresTheValue) {
   }
 }
 
+// Notes every message logged while it is installed.
+struct InstalledJournal {
+  InstalledJournal() { Log::install(std::make_shared<testing::RecordingWriter<>>("log", journal)); }
+  ~InstalledJournal() { Log::removeAll(); }
+  std::shared_ptr<testing::LogJournal> journal = std::make_shared<testing::LogJournal>();
+};
+
+// A value that cannot be read counts as absent and is removed where it can be, with a WARNING
+// that names the key and the keychain's status, never the value.
+TEST(KeychainSettingsStoreTest, AValueThatCannotBeReadCountsAsAbsentAndIsRemoved) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeKeychain&)> damage;
+    const char* logged;
+    KeychainStatus left;  // what a read finds afterwards
+  };
+  const Case cases[] = {
+      {"no item in its place", [](FakeKeychain& k) { k.setDamagedItem(kService, "accessToken"); },
+       "The stored value of \"accessToken\" cannot be read (damagedItem); it counts as absent and "
+       "was removed",
+       KeychainStatus::itemNotFound},
+      {"the read fails",
+       [](FakeKeychain& k) {
+         k.setItem(kService, "accessToken", "secret-token");
+         k.forceStatus(FakeKeychain::Call::copyMatching, KeychainStatus::ioFailure);
+       },
+       "The stored value of \"accessToken\" cannot be read (ioFailure); it counts as absent and "
+       "was removed",
+       KeychainStatus::itemNotFound},
+      {"the removal fails too",
+       [](FakeKeychain& k) {
+         k.setDamagedItem(kService, "accessToken");
+         k.forceStatus(FakeKeychain::Call::deleteItems, KeychainStatus::ioFailure);
+       },
+       "The stored value of \"accessToken\" cannot be read (damagedItem); it counts as absent and "
+       "could not be removed: ioFailure",
+       KeychainStatus::damagedItem},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto keychain = std::make_shared<FakeKeychain>();
+    c.damage(*keychain);
+    KeychainSettingsStore store(keychain, kService);
+    InstalledJournal log;
+    EXPECT_EQ(store.getString("accessToken"), std::nullopt);
+    const auto entries = log.journal->entries();
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries.front().message.level, LogLevel::WARNING);
+    EXPECT_EQ(entries.front().message.text, c.logged);
+    keychain->forceStatus(FakeKeychain::Call::copyMatching, std::nullopt);
+    keychain->forceStatus(FakeKeychain::Call::deleteItems, std::nullopt);
+    std::string data;
+    EXPECT_EQ(keychain->copyMatching(kService, "accessToken", data), c.left);
+  }
+}
+
 TEST(KeychainSettingsStoreTest, KeychainFailuresAreRaisedWithoutTheValue) {
   struct Case {
     FakeKeychain::Call call;
     std::function<void(KeychainSettingsStore&)> operation;
   };
   const std::vector<Case> cases = {
-      {FakeKeychain::Call::copyMatching, [](auto& s) { (void)s.getString("accessToken"); }},
       {FakeKeychain::Call::add, [](auto& s) { s.putString("accessToken", "secret-token"); }},
       {FakeKeychain::Call::update, [](auto& s) { s.putString("accessToken", "secret-token"); }},
       {FakeKeychain::Call::deleteItems, [](auto& s) { s.remove("accessToken"); }},

@@ -5,6 +5,7 @@
 // synchronous and may block on the disk, so callers keep them off the main queue. An item's data
 // never appears in a status, a log line or an error text.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ enum class KeychainStatus : int {
   duplicateItem = -25299,
   ioFailure = -36,
   invalidParameter = -50,
+  // Something stands where the item should be that is no item: a folder, a FIFO, a symbolic
+  // link, a file far larger than any item. It stays unreadable until it is deleted.
+  damagedItem = -26275,
 };
 
 // "success", "itemNotFound", ...
@@ -32,8 +36,8 @@ class Keychain {
   virtual KeychainStatus add(std::string_view service, std::string_view account,
                              std::string_view data) = 0;
 
-  // Copies the data of the item into data; itemNotFound when there is none (data is then left
-  // unchanged).
+  // Copies the data of the item into data; itemNotFound when there is none, damagedItem when what
+  // is there is no item (data is then left unchanged).
   virtual KeychainStatus copyMatching(std::string_view service, std::string_view account,
                                       std::string& data) = 0;
 
@@ -45,6 +49,13 @@ class Keychain {
   // service; itemNotFound when nothing matched.
   virtual KeychainStatus deleteItems(std::string_view service,
                                      std::optional<std::string_view> account) = 0;
+
+  // Runs step while no other step given to this call runs over the same items, in this process or
+  // in another one: for a check, a write and a read-back that must be one step. The exclusion is
+  // held only while step runs, and waited for a few seconds at most: when it cannot be had, step
+  // runs all the same and the status says so (ioFailure); success otherwise. step may call the
+  // other members.
+  virtual KeychainStatus runExclusively(const std::function<void()>& step) = 0;
 };
 
 }  // namespace zentavo::platform

@@ -23,8 +23,8 @@ FileResult makePrivateFolder(const std::filesystem::path& folder);
 // mode cannot be set.
 FileResult makePrivateFile(const std::filesystem::path& file);
 
-// Sets an existing file to 0600, also one whose mode shuts out its owner; nothing is done (and
-// nothing fails) when there is none. A symbolic link in its place is neither followed nor changed.
+// Sets an existing file to 0600, also one that its mode keeps from being read; nothing is done (and
+// nothing fails) when there is none. Anything but a regular file is neither followed nor changed.
 FileResult tightenFileIfPresent(const std::filesystem::path& file);
 
 }  // namespace zentavo::platform

@@ -1,5 +1,7 @@
 #include "data/settings/keychain_settings_store.hpp"
 
+#include "zentavo/shared/common/logging/log.hpp"
+
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -24,11 +26,22 @@ KeychainSettingsStore::KeychainSettingsStore(std::shared_ptr<platform::Keychain>
 std::optional<std::string> KeychainSettingsStore::getString(const std::string& key) {
   std::string data;
   const auto status = keychain_->copyMatching(service_, key, data);
+  if (status == platform::KeychainStatus::success)
+    return data;
   if (status == platform::KeychainStatus::itemNotFound)
     return std::nullopt;
-  if (status != platform::KeychainStatus::success)
-    fail("read", key, status);
-  return data;
+  // A value that cannot be read (something else in the item's place, an item too large, a
+  // failing disk) would fail every later start the same way: it counts as absent, so that its
+  // user makes a new one, and goes (a link is deleted, never followed).
+  std::lock_guard lock(writeMutex_);
+  const auto removal = keychain_->deleteItems(service_, std::string_view(key));
+  const bool removed = removal == platform::KeychainStatus::success ||
+                       removal == platform::KeychainStatus::itemNotFound;
+  Log::warning("The stored value of \"" + key + "\" cannot be read (" +
+               std::string(platform::toString(status)) + "); it counts as absent and " +
+               (removed ? "was removed"
+                        : "could not be removed: " + std::string(platform::toString(removal))));
+  return std::nullopt;
 }
 
 void KeychainSettingsStore::putString(const std::string& key, const std::string& value) {

@@ -5,8 +5,9 @@
 // pool); nothing is handed to another thread. Safe to call from several threads at once: a write
 // (add, or update when the item exists) is one step for the other callers of this store.
 //
-// Failures of the keychain are thrown as std::runtime_error naming the key and the keychain's
-// status; a stored value never appears in an error text.
+// A value that cannot be read counts as absent: it is removed where it can be, with a WARNING.
+// Failures of the keychain to write or remove are thrown as std::runtime_error naming the key and
+// the keychain's status; a stored value never appears in an error text or a log line.
 
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@ class KeychainSettingsStore final : public client::SettingsStore {
 
   const std::string& service() const { return service_; }
 
+  // Nothing when no value is stored or what is stored cannot be read.
   std::optional<std::string> getString(const std::string& key) override;
   void putString(const std::string& key, const std::string& value) override;
   // Removing an absent key is no failure.
@@ -32,7 +34,7 @@ class KeychainSettingsStore final : public client::SettingsStore {
  private:
   const std::shared_ptr<platform::Keychain> keychain_;
   const std::string service_;
-  std::mutex writeMutex_;  // makes add-or-update one step for this store's writers
+  std::mutex writeMutex_;  // makes add-or-update, and a removal, one step for this store's writers
 };
 
 }  // namespace zentavo::core

@@ -2,7 +2,8 @@
 
 // FakeKeychain: generic-password items in memory, with the same statuses as the real keychain.
 // The test can make one kind of call answer a chosen status instead (for example an add that is
-// refused) and can look at the items. Safe to use from any thread.
+// refused), can put a damaged item (no item, but something in its place: a folder, say) and can
+// look at the items. Safe to use from any thread.
 
 #include "zentavo/platform/keychain.hpp"
 
@@ -10,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -17,7 +19,7 @@ namespace zentavo::platform::testing {
 
 class FakeKeychain final : public Keychain {
  public:
-  enum class Call { add, copyMatching, update, deleteItems };
+  enum class Call { add, copyMatching, update, deleteItems, runExclusively };
 
   KeychainStatus add(std::string_view service, std::string_view account,
                      std::string_view data) override {
@@ -25,6 +27,9 @@ class FakeKeychain final : public Keychain {
     std::lock_guard lock(mutex_);
     if (auto forced = forcedStatus(Call::add)) {
       return *forced;
+    }
+    if (damaged_.contains(Key{service, account})) {
+      return KeychainStatus::duplicateItem;
     }
     const auto [it, inserted] = items_.try_emplace(Key{service, account}, data);
     return inserted ? KeychainStatus::success : KeychainStatus::duplicateItem;
@@ -36,6 +41,9 @@ class FakeKeychain final : public Keychain {
     std::lock_guard lock(mutex_);
     if (auto forced = forcedStatus(Call::copyMatching)) {
       return *forced;
+    }
+    if (damaged_.contains(Key{service, account})) {
+      return KeychainStatus::damagedItem;
     }
     const auto it = items_.find(Key{service, account});
     if (it == items_.end()) {
@@ -51,6 +59,9 @@ class FakeKeychain final : public Keychain {
     std::lock_guard lock(mutex_);
     if (auto forced = forcedStatus(Call::update)) {
       return *forced;
+    }
+    if (damaged_.contains(Key{service, account})) {
+      return KeychainStatus::ioFailure;  // a file cannot be moved over a folder
     }
     const auto it = items_.find(Key{service, account});
     if (it == items_.end()) {
@@ -72,7 +83,22 @@ class FakeKeychain final : public Keychain {
       const bool matches = it->first.first == service && (!account || it->first.second == *account);
       it = matches ? (++erased, items_.erase(it)) : std::next(it);
     }
+    for (auto it = damaged_.begin(); it != damaged_.end();) {
+      const bool matches = it->first == service && (!account || it->second == *account);
+      it = matches ? (++erased, damaged_.erase(it)) : std::next(it);
+    }
     return erased > 0 ? KeychainStatus::success : KeychainStatus::itemNotFound;
+  }
+
+  // Runs step under a lock of its own; answers a forced status after running it.
+  KeychainStatus runExclusively(const std::function<void()>& step) override {
+    runHook(Call::runExclusively);
+    {
+      std::lock_guard exclusive(exclusiveMutex_);
+      step();
+    }
+    std::lock_guard lock(mutex_);
+    return forcedStatus(Call::runExclusively).value_or(KeychainStatus::success);
   }
 
   // Test controls.
@@ -93,8 +119,16 @@ class FakeKeychain final : public Keychain {
       items_.erase(it);
     }
   }
+  // Puts something that is no item in the place of the item: reads answer damagedItem, adds
+  // duplicateItem, updates ioFailure, until it is deleted.
+  void setDamagedItem(std::string service, std::string account) {
+    std::lock_guard lock(mutex_);
+    items_.erase(Key{service, account});
+    damaged_.emplace(std::move(service), std::move(account));
+  }
   void setItem(std::string service, std::string account, std::string data) {
     std::lock_guard lock(mutex_);
+    damaged_.erase(Key{service, account});
     items_[Key{std::move(service), std::move(account)}] = std::move(data);
   }
   std::optional<std::string> item(std::string_view service, std::string_view account) const {
@@ -129,8 +163,10 @@ class FakeKeychain final : public Keychain {
   mutable std::mutex mutex_;
   // All guarded by mutex_.
   std::map<Key, std::string, std::less<>> items_;
+  std::set<Key, std::less<>> damaged_;
   std::map<Call, std::optional<KeychainStatus>> forced_;
   std::function<void(Call)> hook_;
+  std::mutex exclusiveMutex_;  // held while a step of runExclusively runs
 };
 
 }  // namespace zentavo::platform::testing

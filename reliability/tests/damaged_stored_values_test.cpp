@@ -1,0 +1,201 @@
+// A host application (zentavo-host, on the shipped library, in a child process) whose data folder
+// holds something damaged where the SDK keeps a value: the access token's or the device seed's
+// keychain item, or the user defaults. Whatever the damage (a folder, a FIFO, a link to a file
+// elsewhere, a file far too large, random bytes, an empty file, a file nobody may read), the
+// first start ends with a verdict: a key-store item that cannot be used is replaced (the token's
+// with a log line; the seed's WARNING comes before the host's logging switch), the seed sent is
+// the one stored afterwards and never empty, and a file behind a link is left as it was. A second
+// start in the same folder ends with a verdict too.
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/host_process.hpp"
+#include "zentavo/platform/testing/temporary_directory.hpp"
+
+namespace zentavo::reliability {
+namespace {
+
+namespace fs = std::filesystem;
+using testbackend::Route;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::StartsWith;
+
+constexpr char kStoredSeed[] = "5A0C1E8E-2B7D-4C1A-9E3F-7D2B6A1C0F4E";
+
+enum class Stored { token, seed, defaults };
+enum class Damage { folder, fifo, linkElsewhere, oversized, randomBytes, emptyFile, unreadable };
+
+struct DamageCase {
+  const char* name;
+  Stored stored;
+  Damage damage;
+  const char* logged;  // a line that start one logs about it, if any
+};
+
+void PrintTo(const DamageCase& damage, std::ostream* out) {
+  *out << damage.name;
+}
+
+constexpr char kTokenDropped[] = "The stored value of \"accessToken\" cannot be read";
+constexpr char kTokenUnusable[] = "The stored access token cannot be used";
+
+const DamageCase kDamageCases[] = {
+    {"TokenFolder", Stored::token, Damage::folder, kTokenDropped},
+    {"TokenFifo", Stored::token, Damage::fifo, kTokenDropped},
+    {"TokenLinkElsewhere", Stored::token, Damage::linkElsewhere, kTokenDropped},
+    {"TokenOversized", Stored::token, Damage::oversized, kTokenDropped},
+    {"TokenRandomBytes", Stored::token, Damage::randomBytes, kTokenUnusable},
+    {"TokenEmpty", Stored::token, Damage::emptyFile, nullptr},
+    {"TokenUnreadable", Stored::token, Damage::unreadable, nullptr},
+    {"SeedFolder", Stored::seed, Damage::folder, nullptr},
+    {"SeedFifo", Stored::seed, Damage::fifo, nullptr},
+    {"SeedLinkElsewhere", Stored::seed, Damage::linkElsewhere, nullptr},
+    {"SeedOversized", Stored::seed, Damage::oversized, nullptr},
+    {"SeedRandomBytes", Stored::seed, Damage::randomBytes, nullptr},
+    {"SeedEmpty", Stored::seed, Damage::emptyFile, nullptr},
+    {"SeedUnreadable", Stored::seed, Damage::unreadable, nullptr},
+    {"DefaultsFolder", Stored::defaults, Damage::folder, nullptr},
+    {"DefaultsFifo", Stored::defaults, Damage::fifo, nullptr},
+    {"DefaultsLinkElsewhere", Stored::defaults, Damage::linkElsewhere, nullptr},
+    {"DefaultsOversized", Stored::defaults, Damage::oversized, nullptr},
+    {"DefaultsRandomBytes", Stored::defaults, Damage::randomBytes, nullptr},
+    {"DefaultsEmpty", Stored::defaults, Damage::emptyFile, nullptr},
+    {"DefaultsUnreadable", Stored::defaults, Damage::unreadable, nullptr},
+};
+
+bool isRegularFile(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Puts the damage where file should be; a link points at elsewhere.
+void damage(Damage kind, const fs::path& file, const fs::path& elsewhere, const std::string& sane) {
+  fs::create_directories(file.parent_path());
+  switch (kind) {
+    case Damage::folder:
+      fs::create_directory(file);
+      break;
+    case Damage::fifo:
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+      break;
+    case Damage::linkElsewhere:
+      fs::create_symlink(elsewhere, file);
+      break;
+    case Damage::oversized:
+      std::ofstream(file, std::ios::binary) << std::string(2 * 1024 * 1024, 'A');
+      break;
+    case Damage::randomBytes: {
+      std::mt19937 random(17);
+      std::string bytes(8 * 1024, '\0');
+      for (auto& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+      std::ofstream(file, std::ios::binary) << bytes;
+      break;
+    }
+    case Damage::emptyFile:
+      std::ofstream(file, std::ios::binary).flush();
+      break;
+    case Damage::unreadable:
+      std::ofstream(file, std::ios::binary) << sane;
+      fs::permissions(file, fs::perms::none);
+      break;
+  }
+}
+
+struct StartOutcome {
+  std::vector<std::string> lines;  // standard output and error, log lines included
+  int status = 0;
+};
+
+StartOutcome startOnce(const testbackend::TestBackend& backend, const fs::path& dataFolder,
+                       const fs::path& bundleInfo) {
+  std::vector<std::string> argv = hostArguments(backend, "60");
+  argv.emplace_back("--debug");
+  ChildProcess host(std::move(argv), hostEnvironment(dataFolder, bundleInfo), true);
+  StartOutcome outcome;
+  if (!host.started())
+    return outcome;
+  outcome.lines = host.remainingLines();
+  outcome.status = host.wait();
+  return outcome;
+}
+
+class DamagedStoredValuesTest : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedStoredValuesTest, TheFirstStartEndsWithAVerdictAndSoDoesTheNext) {
+  const DamageCase& c = GetParam();
+  if (c.damage == Damage::unreadable && ::geteuid() == 0)
+    GTEST_SKIP() << "root reads a file of mode 0000";
+  platform::testing::TemporaryDirectory root;
+  const fs::path dataFolder = root.path() / "data";
+  const fs::path bundleInfo = root.path() / "Info.json";
+  const fs::path elsewhere = root.path() / "elsewhere.txt";
+  writeHostBundleInfo(bundleInfo);
+  std::ofstream(elsewhere, std::ios::binary) << "not the SDK's";
+  const fs::path file = c.stored == Stored::token  ? dataFolder / "keychain" / kTokenItem
+                        : c.stored == Stored::seed ? dataFolder / "keychain" / kSeedItem
+                                                   : dataFolder / "defaults.json";
+  const std::string sane = c.stored == Stored::token  ? "stale-token"
+                           : c.stored == Stored::seed ? kStoredSeed
+                                                      : "{}";
+  damage(c.damage, file, elsewhere, sane);
+
+  testbackend::TestBackend backend(hostBackendConfig());
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    const StartOutcome outcome = startOnce(backend, dataFolder, bundleInfo);
+    EXPECT_THAT(outcome.lines, Contains(StartsWith("action=")));
+    EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
+        << "wait status " << outcome.status;
+    if (start == 1 && c.logged != nullptr) {
+      EXPECT_THAT(outcome.lines, Contains(HasSubstr(c.logged)));
+    }
+    if (c.stored == Stored::token) {
+      // The token granted last is stored in the item's place.
+      ASSERT_FALSE(backend.grantedTokens().empty());
+      EXPECT_TRUE(isRegularFile(file));
+      EXPECT_EQ(contentOf(file), backend.grantedTokens().back());
+    }
+  }
+
+  if (c.stored == Stored::seed) {
+    // Every registration sent the seed that is stored now, and never an empty one.
+    ASSERT_TRUE(isRegularFile(file));
+    const std::string seed = contentOf(file);
+    if (c.damage == Damage::unreadable) {
+      EXPECT_EQ(seed, kStoredSeed);  // its mode put back, it is read as it was
+    } else {
+      EXPECT_THAT(seed, MatchesRegex(kUuidPattern));
+    }
+    const auto registrations = backend.requests(Route::Register);
+    EXPECT_FALSE(registrations.empty());
+    for (const auto& registration : registrations)
+      EXPECT_THAT(registration.body, HasSubstr("\"" + seed + "\""));
+  }
+  if (c.stored != Stored::defaults && isRegularFile(file)) {
+    EXPECT_EQ(modeOf(file), 0600U);
+  }
+  EXPECT_EQ(contentOf(elsewhere), "not the SDK's");
+  EXPECT_TRUE(isRegularFile(elsewhere));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedStoredValuesTest, ::testing::ValuesIn(kDamageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zentavo::reliability
