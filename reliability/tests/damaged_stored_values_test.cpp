@@ -38,44 +38,44 @@ using ::testing::StartsWith;
 constexpr char kStoredSeed[] = "5A0C1E8E-2B7D-4C1A-9E3F-7D2B6A1C0F4E";
 
 enum class Stored { token, seed, defaults };
-enum class Damage { folder, fifo, linkElsewhere, oversized, randomBytes, emptyFile, unreadable };
+enum class ItemDamage { folder, fifo, linkElsewhere, oversized, randomBytes, emptyFile, unreadable };
 
-struct DamageCase {
+struct StoredDamageCase {
   const char* name;
   Stored stored;
-  Damage damage;
+  ItemDamage damage;
   const char* logged;  // a line that start one logs about it, if any
 };
 
-void PrintTo(const DamageCase& damage, std::ostream* out) {
+void PrintTo(const StoredDamageCase& damage, std::ostream* out) {
   *out << damage.name;
 }
 
 constexpr char kTokenDropped[] = "The stored value of \"accessToken\" cannot be read";
 constexpr char kTokenUnusable[] = "The stored access token cannot be used";
 
-const DamageCase kDamageCases[] = {
-    {"TokenFolder", Stored::token, Damage::folder, kTokenDropped},
-    {"TokenFifo", Stored::token, Damage::fifo, kTokenDropped},
-    {"TokenLinkElsewhere", Stored::token, Damage::linkElsewhere, kTokenDropped},
-    {"TokenOversized", Stored::token, Damage::oversized, kTokenDropped},
-    {"TokenRandomBytes", Stored::token, Damage::randomBytes, kTokenUnusable},
-    {"TokenEmpty", Stored::token, Damage::emptyFile, nullptr},
-    {"TokenUnreadable", Stored::token, Damage::unreadable, nullptr},
-    {"SeedFolder", Stored::seed, Damage::folder, nullptr},
-    {"SeedFifo", Stored::seed, Damage::fifo, nullptr},
-    {"SeedLinkElsewhere", Stored::seed, Damage::linkElsewhere, nullptr},
-    {"SeedOversized", Stored::seed, Damage::oversized, nullptr},
-    {"SeedRandomBytes", Stored::seed, Damage::randomBytes, nullptr},
-    {"SeedEmpty", Stored::seed, Damage::emptyFile, nullptr},
-    {"SeedUnreadable", Stored::seed, Damage::unreadable, nullptr},
-    {"DefaultsFolder", Stored::defaults, Damage::folder, nullptr},
-    {"DefaultsFifo", Stored::defaults, Damage::fifo, nullptr},
-    {"DefaultsLinkElsewhere", Stored::defaults, Damage::linkElsewhere, nullptr},
-    {"DefaultsOversized", Stored::defaults, Damage::oversized, nullptr},
-    {"DefaultsRandomBytes", Stored::defaults, Damage::randomBytes, nullptr},
-    {"DefaultsEmpty", Stored::defaults, Damage::emptyFile, nullptr},
-    {"DefaultsUnreadable", Stored::defaults, Damage::unreadable, nullptr},
+const StoredDamageCase kDamageCases[] = {
+    {"TokenFolder", Stored::token, ItemDamage::folder, kTokenDropped},
+    {"TokenFifo", Stored::token, ItemDamage::fifo, kTokenDropped},
+    {"TokenLinkElsewhere", Stored::token, ItemDamage::linkElsewhere, kTokenDropped},
+    {"TokenOversized", Stored::token, ItemDamage::oversized, kTokenDropped},
+    {"TokenRandomBytes", Stored::token, ItemDamage::randomBytes, kTokenUnusable},
+    {"TokenEmpty", Stored::token, ItemDamage::emptyFile, nullptr},
+    {"TokenUnreadable", Stored::token, ItemDamage::unreadable, nullptr},
+    {"SeedFolder", Stored::seed, ItemDamage::folder, nullptr},
+    {"SeedFifo", Stored::seed, ItemDamage::fifo, nullptr},
+    {"SeedLinkElsewhere", Stored::seed, ItemDamage::linkElsewhere, nullptr},
+    {"SeedOversized", Stored::seed, ItemDamage::oversized, nullptr},
+    {"SeedRandomBytes", Stored::seed, ItemDamage::randomBytes, nullptr},
+    {"SeedEmpty", Stored::seed, ItemDamage::emptyFile, nullptr},
+    {"SeedUnreadable", Stored::seed, ItemDamage::unreadable, nullptr},
+    {"DefaultsFolder", Stored::defaults, ItemDamage::folder, nullptr},
+    {"DefaultsFifo", Stored::defaults, ItemDamage::fifo, nullptr},
+    {"DefaultsLinkElsewhere", Stored::defaults, ItemDamage::linkElsewhere, nullptr},
+    {"DefaultsOversized", Stored::defaults, ItemDamage::oversized, nullptr},
+    {"DefaultsRandomBytes", Stored::defaults, ItemDamage::randomBytes, nullptr},
+    {"DefaultsEmpty", Stored::defaults, ItemDamage::emptyFile, nullptr},
+    {"DefaultsUnreadable", Stored::defaults, ItemDamage::unreadable, nullptr},
 };
 
 bool isRegularFile(const fs::path& path) {
@@ -84,22 +84,22 @@ bool isRegularFile(const fs::path& path) {
 }
 
 // Puts the damage where file should be; a link points at elsewhere.
-void damage(Damage kind, const fs::path& file, const fs::path& elsewhere, const std::string& sane) {
+void damage(ItemDamage kind, const fs::path& file, const fs::path& elsewhere, const std::string& sane) {
   fs::create_directories(file.parent_path());
   switch (kind) {
-    case Damage::folder:
+    case ItemDamage::folder:
       fs::create_directory(file);
       break;
-    case Damage::fifo:
+    case ItemDamage::fifo:
       ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
       break;
-    case Damage::linkElsewhere:
+    case ItemDamage::linkElsewhere:
       fs::create_symlink(elsewhere, file);
       break;
-    case Damage::oversized:
+    case ItemDamage::oversized:
       std::ofstream(file, std::ios::binary) << std::string(2 * 1024 * 1024, 'A');
       break;
-    case Damage::randomBytes: {
+    case ItemDamage::randomBytes: {
       std::mt19937 random(17);
       std::string bytes(8 * 1024, '\0');
       for (auto& byte : bytes)
@@ -107,10 +107,10 @@ void damage(Damage kind, const fs::path& file, const fs::path& elsewhere, const 
       std::ofstream(file, std::ios::binary) << bytes;
       break;
     }
-    case Damage::emptyFile:
+    case ItemDamage::emptyFile:
       std::ofstream(file, std::ios::binary).flush();
       break;
-    case Damage::unreadable:
+    case ItemDamage::unreadable:
       std::ofstream(file, std::ios::binary) << sane;
       fs::permissions(file, fs::perms::none);
       break;
@@ -135,11 +135,11 @@ StartOutcome startOnce(const testbackend::TestBackend& backend, const fs::path& 
   return outcome;
 }
 
-class DamagedStoredValuesTest : public ::testing::TestWithParam<DamageCase> {};
+class DamagedStoredValuesTest : public ::testing::TestWithParam<StoredDamageCase> {};
 
 TEST_P(DamagedStoredValuesTest, TheFirstStartEndsWithAVerdictAndSoDoesTheNext) {
-  const DamageCase& c = GetParam();
-  if (c.damage == Damage::unreadable && ::geteuid() == 0)
+  const StoredDamageCase& c = GetParam();
+  if (c.damage == ItemDamage::unreadable && ::geteuid() == 0)
     GTEST_SKIP() << "root reads a file of mode 0000";
   platform::testing::TemporaryDirectory root;
   const fs::path dataFolder = root.path() / "data";
@@ -177,7 +177,7 @@ TEST_P(DamagedStoredValuesTest, TheFirstStartEndsWithAVerdictAndSoDoesTheNext) {
     // Every registration sent the seed that is stored now, and never an empty one.
     ASSERT_TRUE(isRegularFile(file));
     const std::string seed = contentOf(file);
-    if (c.damage == Damage::unreadable) {
+    if (c.damage == ItemDamage::unreadable) {
       EXPECT_EQ(seed, kStoredSeed);  // its mode put back, it is read as it was
     } else {
       EXPECT_THAT(seed, MatchesRegex(kUuidPattern));
@@ -194,7 +194,7 @@ TEST_P(DamagedStoredValuesTest, TheFirstStartEndsWithAVerdictAndSoDoesTheNext) {
   EXPECT_TRUE(isRegularFile(elsewhere));
 }
 
-INSTANTIATE_TEST_SUITE_P(Damage, DamagedStoredValuesTest, ::testing::ValuesIn(kDamageCases),
+INSTANTIATE_TEST_SUITE_P(ItemDamage, DamagedStoredValuesTest, ::testing::ValuesIn(kDamageCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
