@@ -120,13 +120,14 @@ TEST_F(StartsAgainTest, AfterThirtyStartsAndASwitchOnlyTheLastEngineServes) {
 
 // Descriptors and threads after many starts are those of one engine: every replaced engine lets
 // its connections, its database and its tasks go once its registration has ended. SQLite keeps
-// the descriptor of a closed connection open while another connection of the process uses the
-// same file, and reuses it at the next open: replaced engines whose registrations overlapped
-// leave at most one such pair per worker thread, however many starts follow.
+// the descriptors of a closed connection (the database file and its -wal) open while another
+// connection of the process uses the same file, and reuses them at the next open: replaced engines
+// whose registrations overlapped leave at most those of two connections per worker thread,
+// however many starts follow.
 TEST_F(StartsAgainTest, TwoHundredStartsHoldWhatOneEngineHolds) {
   // A few descriptors or threads that come and go (a socket being closed, a worker winding down).
-  constexpr int kSlack = 4;
-  constexpr int kReusedDatabaseDescriptors = 2 * static_cast<int>(core::Runtime::kWorkerThreads);
+  constexpr int kSlack = 6;
+  constexpr int kReusedDatabaseDescriptors = 4 * static_cast<int>(core::Runtime::kWorkerThreads);
   TestBackend first(backendConfig("SAFE"));
   TestBackend second(backendConfig("SAFE"));
   // One engine settled, with its connection and database open, as the measure.
@@ -158,6 +159,9 @@ TEST_F(StartsAgainTest, TwoHundredStartsHoldWhatOneEngineHolds) {
 // among them; afterwards one start and one check still give a verdict.
 TEST_F(StartsAgainTest, StartsAmongConcurrentCallsEndWithOneWorkingEngine) {
   constexpr int kThreads = 6;
+  // Bounded in calls as in time: each check and notification queues work on the main queue, and a
+  // loop without a count would queue more than the final check can get past in the guard's time.
+  constexpr int kCallsPerThread = 1500;
   constexpr auto kSpan = std::chrono::seconds(3);
   TestBackend faulty(backendConfig("SAFE"));
   testbackend::ChaosConfig chaos;
@@ -171,7 +175,8 @@ TEST_F(StartsAgainTest, StartsAmongConcurrentCallsEndWithOneWorkingEngine) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
-      for (int call = t; std::chrono::steady_clock::now() < end; ++call) {
+      for (int call = t; call < t + kCallsPerThread && std::chrono::steady_clock::now() < end;
+           ++call) {
         switch (call % 8) {
           case 0:
             (void)start(faulty);

@@ -126,7 +126,10 @@ void BaseDovraSdkManager::setNewUserId(std::string id) {
 
 asio::awaitable<void> BaseDovraSdkManager::requestIDWorker(RegisterHardwareParameters params,
                                                            RegistrationCallback callback) {
-  auto registered = co_await sharedProvider()->registerHardwareUseCase()->invoke(std::move(params));
+  // Runs only while this start is the one wanted: a start replaced before a worker takes up its
+  // registration sends nothing (this task holds the manager until then).
+  auto registered = co_await sharedProvider()->registerHardwareUseCase()->invoke(
+      std::move(params), [this] { return !isStopped(); });
   if (isStopped())
     co_return;  // a later start has taken over: its registration serves the host
   if (!registered.has_value()) {
