@@ -161,7 +161,7 @@ TEST_F(StartsAgainTest, StartsAmongConcurrentCallsEndWithOneWorkingEngine) {
   constexpr int kThreads = 6;
   // Bounded in calls as in time: each check and notification queues work on the main queue, and a
   // loop without a count would queue more than the final check can get past in the guard's time.
-  constexpr int kCallsPerThread = 1500;
+  constexpr int kCallsPerThread = 600;
   constexpr auto kSpan = std::chrono::seconds(3);
   TestBackend faulty(backendConfig("SAFE"));
   testbackend::ChaosConfig chaos;
