@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 namespace zentavo::sdk {
 
@@ -17,17 +18,23 @@ class AppStateManager final : public core::ForegroundObserver,
                               public std::enable_shared_from_this<AppStateManager> {
  public:
   AppStateManager() = default;
+  ~AppStateManager() override;
+  AppStateManager(const AppStateManager&) = delete;
+  AppStateManager& operator=(const AppStateManager&) = delete;
 
   bool inForeground() override { return isInForeground_.load(); }
   void appMovedToForeground() { isInForeground_.store(true); }
   void appMovedToBackground() { isInForeground_.store(false); }
 
-  // Registers with `center` for every sender: will-resign-active, then did-become-active. The
-  // registrations hold the manager and are never removed.
+  // Registers with `center` for every sender: will-resign-active, then did-become-active. Once
+  // only. The registrations do not keep the manager: they end when it goes, so `center` must
+  // outlive it.
   void observe(platform::NotificationCenter& center);
 
  private:
   std::atomic<bool> isInForeground_{true};
+  platform::NotificationCenter* center_ = nullptr;
+  std::vector<platform::NotificationCenter::ObserverToken> registrations_;
 };
 
 }  // namespace zentavo::sdk

@@ -42,12 +42,13 @@ InitializeStatus DovraSDKFacade::initialize(const InitializeArguments& arguments
                                             const std::optional<Params>& params) {
   applyParams(params);
   std::shared_ptr<DovraSDKManager> manager;
-  std::shared_ptr<DovraSDKManager> previous;
   try {
     manager = std::make_shared<DovraSDKManager>(dispatchers_);
     std::shared_ptr<ServiceProvider> provider = makeProvider_(arguments);
     manager->setServiceProvider(provider);
     manager->setSharedProvider(provider->baseServiceProvider());
+    // What the manager's start reads, refused here while the earlier manager still serves.
+    manager->sharedProvider()->deviceInfoProvider();
   } catch (const std::exception& e) {
     return InitializeStatus{false, e.what()};
   } catch (...) {
@@ -55,21 +56,30 @@ InitializeStatus DovraSDKFacade::initialize(const InitializeArguments& arguments
   }
 
   {
+    // One engine runs: the earlier manager stops before the new one starts. Under the lock, so
+    // that concurrent starts end with the manager the facade holds as the only one running, and
+    // each stop reaches the main queue before the start that follows it.
     std::lock_guard lock(mutex_);
-    previous = std::exchange(dovraSDKManager_, manager);
-  }
-
-  try {
-    manager->initialize(commands_, [this, manager](const auto& checks) {
-      registerDetections(checks);
-      manager->detectAll(core::TriggeredBy::INIT);
-    });
-  } catch (const std::exception& e) {
-    // The manager could not start: the facade goes back to what it held before.
-    std::lock_guard lock(mutex_);
-    if (dovraSDKManager_ == manager)
-      dovraSDKManager_ = previous;
-    return InitializeStatus{false, e.what()};
+    std::shared_ptr<DovraSDKManager> previous = std::exchange(dovraSDKManager_, manager);
+    if (previous)
+      previous->stop();
+    try {
+      std::weak_ptr<DovraSDKManager> weak = manager;
+      manager->initialize(commands_, [this, weak](const auto& checks) {
+        // A registration that ends after a later start serves nobody.
+        auto started = weak.lock();
+        if (!started || started->isStopped())
+          return;
+        appendDetections(*started, checks);
+        started->detectAll(core::TriggeredBy::INIT);
+      });
+    } catch (const std::exception& e) {
+      // Not reached with a wired provider (checked above). The earlier manager has stopped, so
+      // none is kept: check() then answers notInitialized rather than waiting for nobody.
+      manager->stop();
+      dovraSDKManager_.reset();
+      return InitializeStatus{false, e.what()};
+    }
   }
   commands_.logging(isDebugLoggingEnabled_.load());
   return InitializeStatus{};
@@ -102,15 +112,18 @@ void DovraSDKFacade::setUserId(std::string userId) {
 }
 
 void DovraSDKFacade::registerDetections(const std::vector<core::CheckWithConfigurations>& checks) {
-  auto manager = dovraSDKManager();
-  if (!manager)
-    return;
+  if (auto manager = dovraSDKManager())
+    appendDetections(*manager, checks);
+}
+
+void DovraSDKFacade::appendDetections(DovraSDKManager& manager,
+                                      const std::vector<core::CheckWithConfigurations>& checks) {
   core::BaseDovraSdkManager::Operations detections;
   for (const auto& check : checks) {
     if (auto detection = makeDetection(check))
       detections.push_back(std::move(detection));
   }
-  auto& operations = manager->operations();
+  auto& operations = manager.operations();
   operations.insert(operations.end(), detections.begin(), detections.end());
 }
 

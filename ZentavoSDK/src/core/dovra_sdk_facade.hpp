@@ -1,12 +1,14 @@
 #pragma once
 
 // DovraSDKFacade: the work behind the public DovraSDK. It builds a manager and the SDK layer's
-// service provider at each initialize(), keeps the latest manager, sends the host's commands
-// through the core's command facade and registers the detections that the back end asks for.
+// service provider at each initialize(), keeps the latest manager and stops the one it replaces,
+// so that one engine runs; it sends the host's commands through the core's command facade and
+// registers the detections that the back end asks for with the manager that asked.
 //
 // The SDK's one facade lives for the process; tests make their own on queues they drive. Its
 // public members may be called from any thread; registerDetections() runs on the main queue. The
-// manager slot is guarded by a mutex, so each read sees an old or a new manager whole.
+// manager slot is guarded by a mutex, so each read sees an old or a new manager whole; replacing
+// and stopping the manager happen under it too.
 
 #include "core/dovra_sdk_manager.hpp"
 #include "core/initialize_arguments.hpp"
@@ -55,13 +57,16 @@ class DovraSDKFacade {
 
  private:
   void applyParams(const std::optional<Params>& params);
+  // Appends a detection for every check that has one to `manager`. Main queue only.
+  static void appendDetections(DovraSDKManager& manager,
+                               const std::vector<core::CheckWithConfigurations>& checks);
 
   core::DovraSdk& commands_;
   const core::Dispatchers dispatchers_;
   const ProviderFactory makeProvider_;
   std::atomic<bool> isDebugLoggingEnabled_{false};
   mutable std::mutex mutex_;
-  std::shared_ptr<DovraSDKManager> dovraSDKManager_;  // guarded by mutex_
+  std::shared_ptr<DovraSDKManager> dovraSDKManager_;  // guarded by mutex_, the running one
 };
 
 }  // namespace zentavo::sdk

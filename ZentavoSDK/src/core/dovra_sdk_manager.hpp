@@ -1,9 +1,9 @@
 #pragma once
 
 // DovraSDKManager: the core's SDK manager as the SDK layer holds it, with the SDK layer's service
-// provider beside the core's. One per initialize(); the facade holds the latest, and every
-// manager lives for the process through its own tasks. Threads: as BaseDovraSdkManager; the
-// provider is set once, on the initialising thread, before the manager starts.
+// provider beside the core's. One per initialize(); the facade holds the latest and stops the one
+// it replaces, which goes with its providers once its tasks end. Threads: as BaseDovraSdkManager;
+// the provider is set once, on the initialising thread, before the manager starts.
 
 #include "zentavo/shared/core/base_dovra_sdk_manager.hpp"
 

@@ -2,8 +2,8 @@
 
 // ServiceProvider: what one initialize() builds to stand the core up: the core's container, wired
 // with the host's identity and credentials and with the SDK layer's platform objects. One per
-// initialize(), held by that call's manager for the process. Built on the initialising thread;
-// read-only afterwards, from any thread.
+// initialize(), held by that call's manager for as long as it lives. Built on the initialising
+// thread; read-only afterwards, from any thread.
 
 #include "core/initialize_arguments.hpp"
 #include "zentavo/shared/di/base_service_provider.hpp"

@@ -243,27 +243,39 @@ TEST_F(FacadeTest, SetUserIdRefusesControlCharactersWithoutEchoingThem) {
   EXPECT_EQ(errors, refused.size());
 }
 
-TEST_F(FacadeTest, TheFirstRegistrationFillsTheManagerHeldWhenItEnds) {
+// A later initialize stops the earlier manager: its registration, ending afterwards, appends to
+// no manager and runs no INIT pass; only the running manager's passes send and reach the host.
+TEST_F(FacadeTest, ALaterInitializeStopsTheEarlierManager) {
   auto firstContainer = nextContainer({check(CheckType::NETWORK_NAME_IS_TUN)});
   initialize();
   auto first = facade_.dovraSDKManager();
   drainWithoutWorkers();  // the first registration waits on the worker pool
 
-  auto secondContainer = nextContainer({});
+  auto secondContainer = nextContainer({check(CheckType::JAILBREAK_SANDBOX)});
   initialize();
   auto second = facade_.dovraSDKManager();
   ASSERT_NE(first, second);
+  EXPECT_TRUE(first->isStopped());
+  EXPECT_FALSE(second->isStopped());
   drain();
 
   EXPECT_TRUE(onMain([&] { return first->operations().empty(); }));
   const auto secondOperations = onMain([&] { return second->operations(); });
   ASSERT_EQ(secondOperations.size(), 1u);
-  EXPECT_NE(dynamic_cast<VPNNetworkTUNDetection*>(secondOperations[0].get()), nullptr);
-  // The first INIT pass ran on the first manager, which had nothing to run; the second
-  // manager's own INIT pass ran the detection that the first registration appended to it.
+  EXPECT_NE(dynamic_cast<JailbreakSandboxDetection*>(secondOperations[0].get()), nullptr);
   EXPECT_TRUE(firstContainer->send->sent.empty());
   ASSERT_EQ(secondContainer->send->sent.size(), 1u);
   EXPECT_EQ(secondContainer->send->sent[0].checks.at(0).triggeredBy(), core::TriggeredBy::INIT);
+
+  Outcomes outcomes;
+  facade_.check(outcomes.completion());
+  drain();
+  clock_->runFor(main_, std::chrono::milliseconds(900000));  // one periodic pass, of one engine
+  drain();
+  EXPECT_EQ(outcomes.received, (std::vector<std::string>{"safe/ticket-2", "safe/ticket-3"}));
+  EXPECT_TRUE(firstContainer->send->sent.empty());
+  // The stopped manager and its container are let go: only the test holds them now.
+  EXPECT_EQ(first.use_count(), 1);
 }
 
 // --- registerDetections -----------------------------------------------------------------------

@@ -5,12 +5,17 @@
 #include "zentavo/shared/common/runtime/tasks.hpp"
 #include "zentavo/shared/common/util/enum_names.hpp"
 
+#include <asio/bind_cancellation_slot.hpp>
+#include <asio/co_spawn.hpp>
+#include <asio/post.hpp>
+
 #include <algorithm>
 #include <charconv>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
+#include <variant>
 
 namespace zentavo::core {
 namespace {
@@ -49,36 +54,60 @@ void BaseDovraSdkManager::initialize(DovraSdk& dovraSdk, RegistrationCallback on
   launch(dispatchers_.main(), "registration",
          [self = shared_from_this(), params = std::move(params),
           onRegister = std::move(onRegister)]() -> asio::awaitable<void> {
-           co_await self->requestIDWorker(params, onRegister);
+           if (!self->isStopped())
+             co_await self->requestIDWorker(params, onRegister);
+         });
+}
+
+template <class T, class Handler>
+void BaseDovraSdkManager::collect(BroadcastChannel<T>& channel, const char* name, Handler handle) {
+  launch(dispatchers_.main(), name,
+         [self = shared_from_this(), &channel, handle]() -> asio::awaitable<void> {
+           if (self->isStopped())
+             co_return;
+           // Held here and by the cancel that stop() calls, which ends the wait below for good.
+           auto subscription =
+               std::make_shared<typename BroadcastChannel<T>::Subscription>(channel.subscribe());
+           self->subscriptionCancels_.push_back([subscription] { subscription->cancel(); });
+           for (;;) {
+             T value = co_await subscription->receive();
+             if (self->isStopped())
+               co_return;
+             handle(*self, std::move(value));
+           }
          });
 }
 
 void BaseDovraSdkManager::setCollectors() {
   DovraSdk& facade = *dovraSdk_.get();
-  auto self = shared_from_this();
-  launch(dispatchers_.main(), "logging subscription", [self, &facade]() -> asio::awaitable<void> {
-    auto subscription = facade.loggingChannel().subscribe();
-    for (;;)
-      self->logging(co_await subscription.receive());
-  });
-  launch(dispatchers_.main(), "subscription subscription",
-         [self, &facade]() -> asio::awaitable<void> {
-           auto subscription = facade.subscriptionChannel().subscribe();
-           for (;;)
-             self->observer_ = co_await subscription.receive();
-         });
-  launch(dispatchers_.main(), "check subscription", [self, &facade]() -> asio::awaitable<void> {
-    auto subscription = facade.checkChannel().subscribe();
-    for (;;) {
-      self->observer_ = co_await subscription.receive();
-      self->detectAll(TriggeredBy::USER);
-    }
-  });
-  launch(dispatchers_.main(), "user id subscription", [self, &facade]() -> asio::awaitable<void> {
-    auto subscription = facade.userIdChannel().subscribe();
-    for (;;)
-      self->setNewUserId(co_await subscription.receive());
-  });
+  collect(facade.loggingChannel(), "logging subscription",
+          [](BaseDovraSdkManager& self, bool enable) { self.logging(enable); });
+  collect(facade.subscriptionChannel(), "subscription subscription",
+          [](BaseDovraSdkManager& self, std::shared_ptr<FraudulentCheckObserver> observer) {
+            self.observer_ = std::move(observer);
+          });
+  collect(facade.checkChannel(), "check subscription",
+          [](BaseDovraSdkManager& self, std::shared_ptr<FraudulentCheckObserver> observer) {
+            self.observer_ = std::move(observer);
+            self.detectAll(TriggeredBy::USER);
+          });
+  collect(facade.userIdChannel(), "user id subscription",
+          [](BaseDovraSdkManager& self, std::string id) { self.setNewUserId(std::move(id)); });
+}
+
+void BaseDovraSdkManager::stop() {
+  if (stopped_.exchange(true))
+    return;
+  asio::post(dispatchers_.main(), [self = shared_from_this()] { self->endTasks(); });
+}
+
+void BaseDovraSdkManager::endTasks() {
+  for (auto& cancel : std::exchange(subscriptionCancels_, {}))
+    cancel();
+  periodicCancel_->emit(asio::cancellation_type::terminal);
+  // The writers this manager installed hold its container; a later manager installs its own.
+  if (loggingSwitch_.loggerEnabled())
+    loggingSwitch_.apply(false);
 }
 
 void BaseDovraSdkManager::logging(bool enable) {
@@ -97,7 +126,12 @@ void BaseDovraSdkManager::setNewUserId(std::string id) {
 
 asio::awaitable<void> BaseDovraSdkManager::requestIDWorker(RegisterHardwareParameters params,
                                                            RegistrationCallback callback) {
-  auto registered = co_await sharedProvider()->registerHardwareUseCase()->invoke(std::move(params));
+  // Runs only while this start is the one wanted: a start replaced before a worker takes up its
+  // registration sends nothing (this task holds the manager until then).
+  auto registered = co_await sharedProvider()->registerHardwareUseCase()->invoke(
+      std::move(params), [this] { return !isStopped(); });
+  if (isStopped())
+    co_return;  // a later start has taken over: its registration serves the host
   if (!registered.has_value()) {
     initFailed_ = true;
     // A host that asked for a check before the registration ended would otherwise never hear.
@@ -110,10 +144,19 @@ asio::awaitable<void> BaseDovraSdkManager::requestIDWorker(RegisterHardwareParam
   callback(checks);
   const int64_t period = choosePeriod(checks);
   Log::debug("Using periodic interval of " + std::to_string(period) + " ms for checks");
-  launch(dispatchers_.main(), "periodic loop",
-         [self = shared_from_this(), period]() -> asio::awaitable<void> {
-           co_await self->scheduleRepeatedly(period);
-         });
+  // Started with the cancellation that stop() emits, which ends the loop's wait at once.
+  asio::post(dispatchers_.main(), [self = shared_from_this(), period] {
+    if (self->isStopped())
+      return;
+    asio::co_spawn(
+        self->dispatchers_.main(),
+        [self, period]() -> asio::awaitable<void> { co_await self->scheduleRepeatedly(period); },
+        asio::bind_cancellation_slot(self->periodicCancel_->slot(),
+                                     [signal = self->periodicCancel_](std::exception_ptr failure) {
+                                       if (failure)
+                                         reportTaskFailure("periodic loop", failure);
+                                     }));
+  });
 }
 
 int64_t BaseDovraSdkManager::choosePeriod(const std::vector<CheckWithConfigurations>& checks) {
@@ -137,8 +180,17 @@ int64_t BaseDovraSdkManager::choosePeriod(const std::vector<CheckWithConfigurati
 
 asio::awaitable<void> BaseDovraSdkManager::scheduleRepeatedly(int64_t intervalMillis) {
   const auto wait = std::min(std::chrono::milliseconds(intervalMillis), kLongestWait);
-  for (;;) {
-    co_await dispatchers_.clock().sleepFor(wait);
+  while (!isStopped()) {
+    bool cancelled = false;
+    try {
+      co_await dispatchers_.clock().sleepFor(wait);
+    } catch (const std::system_error&) {
+      if (!isStopped())
+        throw;
+      cancelled = true;
+    }
+    if (cancelled || isStopped())
+      co_return;
     if (sharedProvider()->foregroundObserver()->inForeground())
       periodicTick(intervalMillis);
   }
@@ -159,7 +211,7 @@ void BaseDovraSdkManager::periodicTick(int64_t intervalMillis) {
 void BaseDovraSdkManager::reportNotInitialized() {
   launch(dispatchers_.main(), "not initialized report",
          [self = shared_from_this()]() -> asio::awaitable<void> {
-           if (self->observer_)
+           if (self->observer_ && !self->isStopped())
              self->observer_->onError(Failure::NotInitialized());
            co_return;
          });
@@ -167,6 +219,8 @@ void BaseDovraSdkManager::reportNotInitialized() {
 
 void BaseDovraSdkManager::detectAll(TriggeredBy triggeredBy) {
   ZENTAVO_DCHECK_ON_MAIN_QUEUE(dispatchers_.main());
+  if (isStopped())
+    return;
   if (initFailed_) {
     Log::error("SDK is not initialized! Need to restart the application");
     reportNotInitialized();
@@ -204,10 +258,14 @@ asio::awaitable<void> BaseDovraSdkManager::pass(TriggeredBy triggeredBy) {
 
   std::vector<CheckResult> results = co_await invokeAll(operations_, triggeredBy);
   Log::info("Checks invoked: [" + std::to_string(results.size()) + "]");
+  if (isStopped())
+    co_return;  // stopped meanwhile: nothing more goes to the back end or the host
   const bool isForeground = sharedProvider()->foregroundObserver()->inForeground();
 
   SendChecksForActionParameters params{std::move(results), isForeground};
   auto sent = co_await sharedProvider()->sendChecksForActionUseCase()->invoke(std::move(params));
+  if (isStopped())
+    co_return;
   if (sent.has_value()) {
     const auto& [action, ticket] = *sent;
     Log::info("Action received [" + std::string(toString(action)) + "]");

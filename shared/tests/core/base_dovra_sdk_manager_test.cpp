@@ -410,6 +410,51 @@ TEST_F(ManagerTest, UnsubscribeLeavesTheNoOpObserver) {
   EXPECT_TRUE(onMain([&] { return manager->hasObservers(); }));
 }
 
+// stop() wherever the manager is: afterwards it sends nothing, tells the observer nothing, no
+// longer takes the facade's commands and is let go once its work in flight has ended.
+enum class StopAt { BeforeTheRegistrationEnds, DuringAPass, DuringThePeriodicWait };
+
+class ManagerStopTest : public ManagerTest, public ::testing::WithParamInterface<StopAt> {};
+
+TEST_P(ManagerStopTest, AStoppedManagerEndsItsWorkAndIsLetGo) {
+  register_->outcome = checksWithPeriod("60000");
+  auto detection = operation();
+  detection->immediate = GetParam() != StopAt::DuringAPass;
+  auto observer = std::make_shared<RecordingObserver>();
+  auto manager = makeManager();
+  initialize(manager, {detection});
+  if (GetParam() == StopAt::BeforeTheRegistrationEnds) {
+    drainWithoutWorkers();
+  } else {
+    facade_.check(observer);
+    drain();
+  }
+  const auto sent = send_->sent.size();
+  const auto heard = observer->calls.size();
+  const std::weak_ptr<BaseDovraSdkManager> weak = manager;
+
+  manager->stop();
+  manager.reset();
+  drain();
+  while (!detection->pending.empty())
+    detection->complete(true);
+  facade_.check(observer);  // no subscriber left to take it or to hold the send back
+  drain();
+  clock_->runFor(main_, 120000ms);
+  drain();
+
+  EXPECT_TRUE(weak.expired());
+  EXPECT_EQ(send_->sent.size(), sent);
+  EXPECT_EQ(observer->calls.size(), heard);
+  if (GetParam() == StopAt::BeforeTheRegistrationEnds) {
+    EXPECT_TRUE(registered_.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, ManagerStopTest,
+                         ::testing::Values(StopAt::BeforeTheRegistrationEnds, StopAt::DuringAPass,
+                                           StopAt::DuringThePeriodicWait));
+
 TEST_F(ManagerTest, ReadingTheProviderBeforeItIsSetNamesIt) {
   BaseDovraSdkManager manager(dispatchers_);
   try {

@@ -49,8 +49,11 @@ class DovraSDK {
 
   // Starts the SDK with the back end at `apiBaseUrl`, the API key and the OAuth2 client
   // credentials (token endpoint, client id, client secret). Blocks the calling thread while it
-  // collects the device's facts. Each call starts a further instance of the SDK's machinery; the
-  // latest one serves check(). Never throws.
+  // collects the device's facts. A second call replaces the running SDK: the earlier one stops
+  // (its passes still in flight deliver nothing, and it gives back its connections, database and
+  // tasks once they end) and verdicts come from the latest start only; the latest check()
+  // completion, the user id and the debug-logging switch carry over. Calls from several threads
+  // at once leave the last one to take over running. Never throws.
   ZENTAVO_SDK_API InitializeStatus initialize(const std::string& apiBaseUrl,
                                               const std::string& apiKey,
                                               const std::string& authTokenUrl,

@@ -5,11 +5,14 @@
 // over its detection operations at start, on request and periodically while in the foreground,
 // sends each pass's results and delivers the verdict, or a public failure, to its single observer.
 //
-// Ownership: always held by a std::shared_ptr; every task it starts holds it too, so once
-// initialised it lives for the process. Threads: construct it, set the provider and call
-// initialize() on any one thread; everything else (its channel subscriptions, the registration
-// task, passes, the periodic loop, detectAll(), operations(), observer calls) runs on the main
-// queue, where all of its state lives, so no lock guards it.
+// Ownership: always held by a std::shared_ptr; every task it starts holds it too, so it lives
+// until stop() and then until its work in flight has ended. stop() ends the manager for good: its
+// subscriptions to the facade's channels and its periodic loop end, a registration or pass still
+// in flight delivers nothing and sends nothing more, and the manager with its container is let go
+// once that work is over. Threads: construct it, set the provider and call initialize() on any
+// one thread; stop() and isStopped() from any thread; everything else (its channel
+// subscriptions, the registration task, passes, the periodic loop, detectAll(), operations(),
+// observer calls) runs on the main queue, where all of its state lives, so no lock guards it.
 
 #include "zentavo/shared/common/logging/logging_switch.hpp"
 #include "zentavo/shared/common/models/check_with_configurations.hpp"
@@ -23,6 +26,9 @@
 #include "zentavo/shared/di/base_service_provider.hpp"
 
 #include <asio/awaitable.hpp>
+#include <asio/cancellation_signal.hpp>
+
+#include <atomic>
 
 #include <chrono>
 #include <cstdint>
@@ -73,6 +79,11 @@ class BaseDovraSdkManager : public std::enable_shared_from_this<BaseDovraSdkMana
   // Starts a pass with `triggeredBy`, or reports why none runs. Main queue only.
   void detectAll(TriggeredBy triggeredBy);
 
+  // Stops the manager for good (see above) and returns at once, without waiting for work in
+  // flight; also before initialize(), which then starts nothing. Any thread; idempotent.
+  void stop();
+  bool isStopped() const noexcept { return stopped_.load(); }
+
   // Main queue only.
   bool hasObservers() const {
     ZENTAVO_DCHECK_ON_MAIN_QUEUE(dispatchers_.main());
@@ -84,6 +95,10 @@ class BaseDovraSdkManager : public std::enable_shared_from_this<BaseDovraSdkMana
 
  private:
   void setCollectors();
+  // Starts a task that hands every value of `channel` to `handle` until the manager stops.
+  template <class T, class Handler>
+  void collect(BroadcastChannel<T>& channel, const char* name, Handler handle);
+  void endTasks();
   void logging(bool enable);
   void setNewUserId(std::string id);
   void reportNotInitialized();
@@ -106,6 +121,12 @@ class BaseDovraSdkManager : public std::enable_shared_from_this<BaseDovraSdkMana
   bool initFailed_ = false;
   // A PERIODIC pass has been started and has not ended: the periodic loop starts no other.
   bool periodicPassInFlight_ = false;
+  std::atomic<bool> stopped_{false};
+  // Main queue only: what stop() cancels, the live channel subscriptions and the periodic wait.
+  std::vector<std::function<void()>> subscriptionCancels_;
+  // Shared with the loop's completion, so that it outlives the loop however the two end.
+  std::shared_ptr<asio::cancellation_signal> periodicCancel_ =
+      std::make_shared<asio::cancellation_signal>();
 };
 
 }  // namespace zentavo::core

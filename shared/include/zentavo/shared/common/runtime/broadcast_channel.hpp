@@ -11,7 +11,10 @@
 //
 // Thread safety: send() and receive() may be called from coroutines on any executor at the same
 // time; the shared state is guarded by its mutex. A waiting send or receive resumes on the executor
-// of the coroutine that called it. Subscriptions may outlive the channel.
+// of the coroutine that called it. Subscriptions may outlive the channel. A subscription may be
+// cancelled from any thread: it leaves the channel at once, so that no send waits for it, and its
+// waiting receive, like every later one, never completes (the waiting coroutine is destroyed
+// unresumed, on its executor).
 
 #include "zentavo/shared/common/runtime/completion.hpp"
 
@@ -34,6 +37,7 @@ class BroadcastChannel {
   struct Subscriber {
     uint64_t taken = 0;                    // version of the last value this subscriber took
     std::optional<Completion<T>> waiting;  // a receive that waits for the next value
+    bool cancelled = false;                // no receive completes any more
   };
   struct PendingSend {
     T value;
@@ -54,6 +58,18 @@ class BroadcastChannel {
       acceptPending(lock);
     }
 
+    // Removes `subscriber` and drops its waiting receive, after the lock is released.
+    void cancel(const std::shared_ptr<Subscriber>& subscriber) {
+      std::optional<Completion<T>> dropped;
+      {
+        std::unique_lock lock(mutex_);
+        subscriber->cancelled = true;
+        dropped.swap(subscriber->waiting);
+        std::erase(subscribers_, subscriber);
+        acceptPending(lock);
+      }
+    }
+
     void offer(T value, Completion<std::monostate> accepted) {
       std::unique_lock lock(mutex_);
       pending_.push_back(PendingSend{std::move(value), std::move(accepted)});
@@ -62,6 +78,10 @@ class BroadcastChannel {
 
     void receiveInto(const std::shared_ptr<Subscriber>& subscriber, Completion<T> deliver) {
       std::unique_lock lock(mutex_);
+      if (subscriber->cancelled) {
+        lock.unlock();
+        return;  // `deliver` is dropped: the receive never completes
+      }
       if (latest_ && subscriber->taken < version_) {
         subscriber->taken = version_;
         T value = *latest_;
@@ -147,6 +167,9 @@ class BroadcastChannel {
       if (state_)
         state_->remove(subscriber_);
     }
+
+    // Leaves the channel; the waiting receive and every later one never complete. Any thread.
+    void cancel() { state_->cancel(subscriber_); }
 
     // Waits for the next value this subscriber has not taken yet.
     asio::awaitable<T> receive() {

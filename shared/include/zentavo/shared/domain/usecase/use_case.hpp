@@ -15,7 +15,9 @@
 #include <asio/awaitable.hpp>
 
 #include <exception>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace zentavo::core {
@@ -35,8 +37,14 @@ class UseCase : public std::enable_shared_from_this<UseCase<P, R>> {
   // The use case's own work; blocking, runs on the dispatcher.
   virtual Outcome execute(const P& parameters) = 0;
 
-  asio::awaitable<Outcome> invoke(P parameters) {
-    auto work = [self = this->shared_from_this(), parameters = std::move(parameters)]() -> Outcome {
+  // With `wanted`: a run that is no longer wanted by the time a worker takes it up (a stopped
+  // start's registration, queued behind others) does not execute and fails at once.
+  asio::awaitable<Outcome> invoke(P parameters, std::function<bool()> wanted = nullptr) {
+    auto work = [self = this->shared_from_this(), parameters = std::move(parameters),
+                 wanted = std::move(wanted)]() -> Outcome {
+      if (wanted && !wanted())
+        return Unexpected(
+            UseCaseError(std::make_exception_ptr(std::runtime_error("No longer wanted"))));
       try {
         return self->execute(parameters);
       } catch (const std::exception&) {

@@ -1,0 +1,216 @@
+// The SDK started again and again, as a host does that calls initialize() on every new
+// configuration: each start stops the engine before it, so that one engine serves the host's
+// checks, talks to the back end and holds descriptors and threads, however many starts there were.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/core_run.hpp"
+#include "tests/process_resources.hpp"
+#include "zentavo/ZentavoSDK/ZentavoSDK.hpp"
+#include "zentavo/shared/testing/core_start_setting.hpp"
+#include "zentavo/test-backend/chaos.hpp"
+
+namespace zentavo::reliability {
+namespace {
+
+using core::testing::CoreStartSetting;
+using testbackend::Route;
+using testbackend::TestBackend;
+using ::testing::Each;
+using ::testing::SizeIs;
+using ::testing::StartsWith;
+
+// What completions received, as "safe/ticket-1" or "error:networkConnection", in order.
+class Outcomes : public std::enable_shared_from_this<Outcomes> {
+ public:
+  sdk::CheckCompletion completion() {
+    return [self = shared_from_this()](sdk::CheckOutcome outcome) {
+      {
+        std::lock_guard lock(self->mutex_);
+        self->received_.push_back(outcome.has_value()
+                                      ? std::string(sdk::caseName(outcome->actionType())) + "/" +
+                                            outcome->signature()
+                                      : "error:" + std::string(sdk::rawValue(outcome.error())));
+      }
+      self->arrived_.notify_all();
+    };
+  }
+  bool waitFor(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, kGuard, [&] { return received_.size() >= count; });
+  }
+  std::vector<std::string> received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+  }
+
+ private:
+  mutable std::mutex mutex_;  // guards received_
+  std::condition_variable arrived_;
+  std::vector<std::string> received_;
+};
+
+class StartsAgainTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // The SDK's engines outlive each test; so do the data folder and platform they were made on.
+    static CoreStartSetting* const setting = new CoreStartSetting();
+    (void)setting;
+    sdk::startMainThread();
+  }
+
+  // A back end whose verdicts carry `action`: "MONITOR" tells the first back end's from "SAFE".
+  static testbackend::BackendConfig backendConfig(const char* action) {
+    auto config = CoreStartSetting::backendConfig({"JAILBREAK_SANDBOX"});
+    config.action = action;
+    return config;
+  }
+
+  static sdk::InitializeStatus start(const TestBackend& backend) {
+    return sdk().initialize(backend.baseUrl(), CoreStartSetting::kApiKey, backend.tokenUrl(),
+                            CoreStartSetting::kClientId, CoreStartSetting::kClientSecret);
+  }
+
+  // Asks for a check and waits for its first outcome.
+  static std::vector<std::string> checkOnce() {
+    auto outcomes = std::make_shared<Outcomes>();
+    sdk().check(outcomes->completion());
+    EXPECT_TRUE(outcomes->waitFor(1)) << "no outcome";
+    return outcomes->received();
+  }
+
+  static sdk::DovraSDK& sdk() { return sdk::DovraSDK::sharedDovraSDK(); }
+};
+
+TEST_F(StartsAgainTest, AfterThirtyStartsAndASwitchOnlyTheLastEngineServes) {
+  TestBackend first(backendConfig("MONITOR"));
+  TestBackend second(backendConfig("SAFE"));
+  // Asks for no check: its engine takes the check below but runs no pass, so that the check's
+  // verdicts can come from the engine that the switch to `second` starts only.
+  auto emptyConfig = backendConfig("MONITOR");
+  emptyConfig.checks.clear();
+  TestBackend empty(emptyConfig);
+
+  for (int i = 0; i < 30; ++i)
+    ASSERT_TRUE(start(first).started);
+  ASSERT_TRUE(start(empty).started);
+  // Every engine of the first back end has stopped and let its connections go.
+  ASSERT_TRUE(first.waitUntilIdle(kGuard));
+  const std::size_t checksAtSwitch = first.count(Route::Check);
+  auto outcomes = std::make_shared<Outcomes>();
+  sdk().check(outcomes->completion());
+  ASSERT_TRUE(start(second).started);
+
+  ASSERT_TRUE(outcomes->waitFor(1));
+  // A later check's verdict comes after every pass that could still reach the first completion.
+  EXPECT_THAT(checkOnce(), ::testing::ElementsAre(StartsWith("safe/")));
+  EXPECT_THAT(outcomes->received(), ::testing::ElementsAre(StartsWith("safe/")));
+  EXPECT_EQ(first.count(Route::Check), checksAtSwitch);
+}
+
+// Descriptors and threads after many starts are those of one engine: every replaced engine lets
+// its connections, its database and its tasks go once its registration has ended. SQLite keeps
+// the descriptors of a closed connection (the database file and its -wal) open while another
+// connection of the process uses the same file, and reuses them at the next open: replaced engines
+// whose registrations overlapped leave at most those of two connections per worker thread,
+// however many starts follow.
+TEST_F(StartsAgainTest, TwoHundredStartsHoldWhatOneEngineHolds) {
+  // A few descriptors or threads that come and go (a socket being closed, a worker winding down).
+  constexpr int kSlack = 6;
+  constexpr int kReusedDatabaseDescriptors = 4 * static_cast<int>(core::Runtime::kWorkerThreads);
+  TestBackend first(backendConfig("SAFE"));
+  TestBackend second(backendConfig("SAFE"));
+  // One engine settled, with its connection and database open, as the measure.
+  ASSERT_TRUE(start(first).started);
+  EXPECT_THAT(checkOnce(), Each(StartsWith("safe/")));
+  ASSERT_TRUE(start(second).started);
+  ASSERT_TRUE(first.waitUntilIdle(kGuard));
+  EXPECT_THAT(checkOnce(), Each(StartsWith("safe/")));
+  const auto one = ProcessResources::now();
+
+  // Twice: the bound that holds after 200 starts still holds after 400.
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 200; ++i)
+      ASSERT_TRUE(start(first).started);
+    ASSERT_TRUE(start(second).started);
+    // Every engine of the first back end has let its connections go.
+    ASSERT_TRUE(first.waitUntilIdle(kGuard));
+    EXPECT_THAT(checkOnce(), Each(StartsWith("safe/")));
+
+    const auto after = ProcessResources::now();
+    EXPECT_LE(after.descriptorCount(), one.descriptorCount() + kReusedDatabaseDescriptors + kSlack)
+        << "one engine: " << one.describe() << "\nafter: " << after.describe();
+    EXPECT_LE(after.threads, one.threads + kSlack)
+        << "one engine: " << one.describe() << "\nafter: " << after.describe();
+  }
+}
+
+// Every public call from six threads at once, starts against a back end that answers at random
+// among them; afterwards one start and one check still give a verdict.
+TEST_F(StartsAgainTest, StartsAmongConcurrentCallsEndWithOneWorkingEngine) {
+  constexpr int kThreads = 6;
+  // Bounded in calls as in time: each check and notification queues work on the main queue, and a
+  // loop without a count would queue more than the final check can get past in the guard's time.
+  constexpr int kCallsPerThread = 600;
+  constexpr auto kSpan = std::chrono::seconds(3);
+  TestBackend faulty(backendConfig("SAFE"));
+  testbackend::ChaosConfig chaos;
+  chaos.seed = 18;
+  chaos.delay = std::chrono::milliseconds(200);
+  faulty.setChaos(chaos);
+  TestBackend good(backendConfig("SAFE"));
+  auto outcomes = std::make_shared<Outcomes>();
+
+  const auto end = std::chrono::steady_clock::now() + kSpan;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int call = t; call < t + kCallsPerThread && std::chrono::steady_clock::now() < end;
+           ++call) {
+        switch (call % 8) {
+          case 0:
+            (void)start(faulty);
+            break;
+          case 1:
+            (void)sdk().initialize("", "", "", "", "");  // refused
+            break;
+          case 2:
+          case 3:
+            sdk().check(outcomes->completion());
+            break;
+          case 4:
+            sdk().setUserId("user-" + std::to_string(call));
+            break;
+          case 5:
+            sdk::postWillResignActive();
+            break;
+          case 6:
+            sdk::postDidBecomeActive();
+            break;
+          default:
+            (void)start(good);
+        }
+      }
+    });
+  }
+  for (auto& thread : threads)
+    thread.join();
+
+  sdk::postDidBecomeActive();
+  ASSERT_TRUE(start(good).started);
+  EXPECT_THAT(checkOnce(), Each(StartsWith("safe/")));
+  faulty.setChaos(std::nullopt);
+}
+
+}  // namespace
+}  // namespace zentavo::reliability
