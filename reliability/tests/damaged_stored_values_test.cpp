@@ -38,7 +38,15 @@ using ::testing::StartsWith;
 constexpr char kStoredSeed[] = "5A0C1E8E-2B7D-4C1A-9E3F-7D2B6A1C0F4E";
 
 enum class Stored { token, seed, defaults };
-enum class ItemDamage { folder, fifo, linkElsewhere, oversized, randomBytes, emptyFile, unreadable };
+enum class ItemDamage {
+  folder,
+  fifo,
+  linkElsewhere,
+  oversized,
+  randomBytes,
+  emptyFile,
+  unreadable
+};
 
 struct StoredDamageCase {
   const char* name;
@@ -84,7 +92,8 @@ bool isRegularFile(const fs::path& path) {
 }
 
 // Puts the damage where file should be; a link points at elsewhere.
-void damage(ItemDamage kind, const fs::path& file, const fs::path& elsewhere, const std::string& sane) {
+void damage(ItemDamage kind, const fs::path& file, const fs::path& elsewhere,
+            const std::string& sane) {
   fs::create_directories(file.parent_path());
   switch (kind) {
     case ItemDamage::folder:
