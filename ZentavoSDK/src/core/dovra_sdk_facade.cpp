@@ -65,7 +65,7 @@ InitializeStatus DovraSDKFacade::initialize(const InitializeArguments& arguments
       previous->stop();
     try {
       std::weak_ptr<DovraSDKManager> weak = manager;
-      manager->initialize(commands_, [this, weak](const auto& checks) {
+      manager->initialize(commands_, [weak](const auto& checks) {
         // A registration that ends after a later start serves nobody.
         auto started = weak.lock();
         if (!started || started->isStopped())
