@@ -5,15 +5,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <mutex>
-#include <thread>
+#include <optional>
 #include <vector>
 
 namespace zentavo::platform::detail {
@@ -114,39 +112,6 @@ KeychainStatus deleteEntry(const fs::path& path) {
     return KeychainStatus::success;
   }
   return errno == ENOENT ? KeychainStatus::itemNotFound : KeychainStatus::ioFailure;
-}
-
-// The lock file of folder, opened (made 0600 when missing); -1 when it cannot be, or when
-// something else stands in its place.
-int openLockFile(const fs::path& folder) {
-  const fs::path path = folder / kLockFileName;
-  const int fd =
-      ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  struct stat info {};
-  if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-                  !tightenFileIfPresent(path).has_value())) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-// Takes the advisory lock of the open lock file, waiting kLockWait at most.
-bool lockWithinWait(int fd) {
-  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-  auto pause = std::chrono::milliseconds(1);
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) {
-      continue;
-    }
-    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
-      return false;
-    }
-    // flock has no time-out of its own: poll, as a busy database is waited for.
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 bool itemExists(const fs::path& path, KeychainStatus& failure) {
@@ -282,9 +247,10 @@ KeychainStatus FileKeychain::runExclusively(const std::function<void()>& step) {
   // An advisory lock on a file of the keychain's folder: it belongs to this open file, so it
   // also keeps out other threads of this process, and it ends with the process however it ends.
   const auto folder = folder_();
-  FileDescriptor lock(
-      folder && ensureFolder(*folder) == KeychainStatus::success ? openLockFile(*folder) : -1);
-  const bool held = lock.get() >= 0 && lockWithinWait(lock.get());
+  std::optional<PrivateFileLock> lock;
+  if (folder && ensureFolder(*folder) == KeychainStatus::success)
+    lock.emplace(*folder / kLockFileName, kLockWait);
+  const bool held = lock && lock->held();
   step();
   return held ? KeychainStatus::success : KeychainStatus::ioFailure;
 }

@@ -3,11 +3,14 @@
 #include "file_util.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <thread>
 
 namespace zentavo::platform {
 namespace {
@@ -29,6 +32,24 @@ std::error_code setMode(int fd, mode_t mode) {
     return lastError();
   }
   return {};
+}
+
+// Takes the advisory lock of the open file fd, waiting `wait` at most.
+bool lockWithinWait(int fd, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  auto pause = std::chrono::milliseconds(1);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) {
+      continue;
+    }
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+      return false;
+    }
+    // flock has no time-out of its own: poll, as a busy database is waited for.
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 }  // namespace
@@ -83,6 +104,23 @@ FileResult tightenFileIfPresent(const std::filesystem::path& file) {
     return Unexpected(lastError());
   }
   return {};
+}
+
+PrivateFileLock::PrivateFileLock(const std::filesystem::path& file, std::chrono::milliseconds wait)
+    : fd_(::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)) {
+  struct stat info {};
+  if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) ||
+                   !tightenFileIfPresent(file).has_value())) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  held_ = fd_ >= 0 && lockWithinWait(fd_, wait);
+}
+
+PrivateFileLock::~PrivateFileLock() {
+  if (fd_ >= 0) {
+    ::close(fd_);  // ends the lock
+  }
 }
 
 }  // namespace zentavo::platform

@@ -1,7 +1,6 @@
 #include "db/damaged_database.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,31 +127,6 @@ std::vector<fs::path> setAside(const fs::path& file, const std::vector<fs::path>
     if (!nameTaken)
       return moved;
   }
-}
-
-SetAsideLock::SetAsideLock(const fs::path& file) {
-  const std::string name = file.string() + ".lock";
-  fd_ = ::open(name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  struct stat info {};
-  if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  if (fd_ < 0)
-    return;
-  int locked;
-  do {
-    locked = ::flock(fd_, LOCK_EX);
-  } while (locked != 0 && errno == EINTR);
-  if (locked != 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-}
-
-SetAsideLock::~SetAsideLock() {
-  if (fd_ >= 0)
-    ::close(fd_);  // ends the lock
 }
 
 std::string describe(const std::vector<fs::path>& paths) {

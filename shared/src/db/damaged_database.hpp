@@ -4,6 +4,7 @@
 // folder, never deleted, so that a new file can be made and nothing is lost. Synchronous, may
 // block on the disk; safe from any thread.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,20 +29,10 @@ std::vector<std::filesystem::path> setAside(const std::filesystem::path& file,
 // The database file and every companion of it that exists, in that order.
 std::vector<std::filesystem::path> presentEntries(const std::filesystem::path& file);
 
-// An exclusive advisory lock on "<file>.lock", held by the object, so that processes over one
-// database set a damaged file aside one at a time and each sees what the others did. When the
-// lock file cannot be used, no lock is held: a second process may then set aside the new file
-// of the first, which loses nothing either.
-class SetAsideLock {
- public:
-  explicit SetAsideLock(const std::filesystem::path& file);
-  ~SetAsideLock();
-  SetAsideLock(const SetAsideLock&) = delete;
-  SetAsideLock& operator=(const SetAsideLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
+// How long a process waits for another to end setting the file aside (a few renames and a new
+// file): past it, it goes ahead without the lock, and at worst sets aside the other's new file,
+// which loses nothing either.
+inline constexpr std::chrono::milliseconds kSetAsideWait = std::chrono::seconds(5);
 
 // Text for the paths, joined with ", ", for a log line.
 std::string describe(const std::vector<std::filesystem::path>& paths);

@@ -289,8 +289,8 @@ SqlDriver::Connection& SqlDriver::openWriteConnection() {
         "Cannot create database folder " + folder.string() + ": " + made.error().message(), 0);
   }
   if (!openUnlessDamaged()) {
-    // One process at a time, each seeing what the one before it has done.
-    const SetAsideLock lock(file_);
+    // One process at a time, each seeing what the one before it has done ("<file>.lock").
+    const platform::PrivateFileLock lock(file_.string() + ".lock", kSetAsideWait);
     if (!openUnlessDamaged())
       remakeDamaged();
   }

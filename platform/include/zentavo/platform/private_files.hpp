@@ -5,6 +5,7 @@
 // shares it); modes are set on what is made, or put back on what an earlier version left looser.
 // Safe to call from any thread; the calls are synchronous and may block on the disk.
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -26,5 +27,25 @@ FileResult makePrivateFile(const std::filesystem::path& file);
 // Sets an existing file to 0600, also one that its mode keeps from being read; nothing is done (and
 // nothing fails) when there is none. Anything but a regular file is neither followed nor changed.
 FileResult tightenFileIfPresent(const std::filesystem::path& file);
+
+// An exclusive advisory lock (flock) on `file`, made 0600 when missing and never opened through a
+// link, so that processes over one data folder run a short step one at a time. The lock belongs to
+// this object's open file: it also keeps out other threads of this process, and it ends with the
+// object, or with the process however that ends. Waited for `wait` at most (flock has no time-out
+// of its own: it is polled); held() is false when it was not had in that time, or when the file
+// cannot be used (something else stands in its place).
+class PrivateFileLock {
+ public:
+  PrivateFileLock(const std::filesystem::path& file, std::chrono::milliseconds wait);
+  ~PrivateFileLock();
+  PrivateFileLock(const PrivateFileLock&) = delete;
+  PrivateFileLock& operator=(const PrivateFileLock&) = delete;
+
+  bool held() const noexcept { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
 
 }  // namespace zentavo::platform
