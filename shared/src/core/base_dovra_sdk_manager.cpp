@@ -115,13 +115,13 @@ void BaseDovraSdkManager::logging(bool enable) {
 }
 
 void BaseDovraSdkManager::setNewUserId(std::string id) {
-  launch(dispatchers_.main(), "set user id",
-         [self = shared_from_this(), id = std::move(id)]() -> asio::awaitable<void> {
-           SetUserIdParams params{id};
-           auto ignored =
-               co_await self->sharedProvider()->setUserIdUseCase()->invoke(std::move(params));
-           (void)ignored;
-         });
+  // Stored at once, on the main queue, as the identifier is taken from the channel (storing a text
+  // in memory never blocks): identifiers are stored in the order the host set them, none waits on
+  // the worker pool behind a later one, and a pass that a later check starts on this queue finds
+  // the identifier stored.
+  SetUserIdParams params{std::move(id)};
+  auto ignored = sharedProvider()->setUserIdUseCase()->invokeInPlace(params);
+  (void)ignored;
 }
 
 asio::awaitable<void> BaseDovraSdkManager::requestIDWorker(RegisterHardwareParameters params,

@@ -3,11 +3,13 @@
 #include "zentavo/shared/common/runtime/runtime.hpp"
 #include "zentavo/shared/common/runtime/tasks.hpp"
 
+#include <asio/strand.hpp>
+
 #include <utility>
 
 namespace zentavo::core {
 
-DovraSdk::DovraSdk(asio::any_io_executor global) : global_(std::move(global)) {}
+DovraSdk::DovraSdk(asio::any_io_executor global) : sends_(asio::make_strand(std::move(global))) {}
 
 DovraSdk& DovraSdk::shared() {
   // Never destroyed: managers' subscriptions wait on its channels for the life of the process.
@@ -17,7 +19,10 @@ DovraSdk& DovraSdk::shared() {
 
 template <class T>
 void DovraSdk::sendLater(BroadcastChannel<T>& channel, T value, const char* name) {
-  launch(global_, name, [&channel, value = std::move(value)]() -> asio::awaitable<void> {
+  // The strand starts the sends one after another, in the order of the calls; a send that waits
+  // for a subscriber has offered its value already and frees the strand, so it holds back only
+  // the later values of its own channel, which the channel accepts after it.
+  launch(sends_, name, [&channel, value = std::move(value)]() -> asio::awaitable<void> {
     co_await channel.send(value);
   });
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -317,6 +318,7 @@ void TestBackend::Impl::handle(const httplib::Request& req, httplib::Response& r
   std::unique_lock lock(mutex);
   const size_t index = recorded.size();
   recorded.push_back(request);
+  changed.notify_all();
 
   Hold& hold = holds[request.route];
   if (hold.target > 0) {
@@ -479,6 +481,16 @@ std::vector<RecordedRequest> TestBackend::requests(Route route) const {
 
 std::size_t TestBackend::count(Route route) const {
   return requests(route).size();
+}
+
+bool TestBackend::waitForRequests(Route route, std::size_t count,
+                                  std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->changed.wait_for(lock, timeout, [&] {
+    return std::count_if(impl_->recorded.begin(), impl_->recorded.end(), [&](const auto& r) {
+             return r.route == route;
+           }) >= static_cast<std::ptrdiff_t>(count);
+  });
 }
 
 }  // namespace zentavo::testbackend

@@ -6,8 +6,11 @@
 // it subscribes (each channel keeps its latest value).
 //
 // Every command only starts a task on the global concurrent queue and returns at once, from any
-// thread; the send itself may wait there for a slow subscriber. Two commands sent close together
-// may enter their channels in either order.
+// thread; the send itself may wait there for a slow subscriber. The tasks start one after another
+// (a strand of the global queue), so the values of commands called from one thread are offered in
+// the order of the calls, across the four channels too, and each channel accepts its values in
+// that order. A send that waits for a slow subscriber has offered its value already: it holds back
+// only the later values of its own channel, and the caller never waits.
 
 #include "zentavo/shared/common/runtime/broadcast_channel.hpp"
 #include "zentavo/shared/core/fraudulent_check_observer.hpp"
@@ -60,7 +63,8 @@ class DovraSdk final : public DovraSdkInterface {
   ObserverChannel checkChannel_;
   BroadcastChannel<bool> loggingChannel_;
   BroadcastChannel<std::string> userIdChannel_;
-  asio::any_io_executor global_;
+  // A strand of the global concurrent queue: every send starts here, in the order of the calls.
+  asio::any_io_executor sends_;
 };
 
 }  // namespace zentavo::core

@@ -37,6 +37,16 @@ class UseCase : public std::enable_shared_from_this<UseCase<P, R>> {
   // The use case's own work; blocking, runs on the dispatcher.
   virtual Outcome execute(const P& parameters) = 0;
 
+  // Runs execute() at once on the calling thread, with invoke()'s handling of exceptions; only
+  // for a use case whose work never blocks (storing a value in memory).
+  Outcome invokeInPlace(const P& parameters) {
+    try {
+      return execute(parameters);
+    } catch (const std::exception&) {
+      return Unexpected(UseCaseError(std::current_exception()));
+    }
+  }
+
   // With `wanted`: a run that is no longer wanted by the time a worker takes it up (a stopped
   // start's registration, queued behind others) does not execute and fails at once.
   asio::awaitable<Outcome> invoke(P parameters, std::function<bool()> wanted = nullptr) {
@@ -45,11 +55,7 @@ class UseCase : public std::enable_shared_from_this<UseCase<P, R>> {
       if (wanted && !wanted())
         return Unexpected(
             UseCaseError(std::make_exception_ptr(std::runtime_error("No longer wanted"))));
-      try {
-        return self->execute(parameters);
-      } catch (const std::exception&) {
-        return Unexpected(UseCaseError(std::current_exception()));
-      }
+      return self->invokeInPlace(parameters);
     };
     Outcome outcome = co_await runOn(dispatcher_, std::move(work));
     co_return outcome;
