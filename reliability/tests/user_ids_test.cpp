@@ -1,7 +1,7 @@
 // User identifiers that a host may hand the SDK, met by zentavo-host on the shipped library: one
 // made only of blanks still reaches the back end as "X-UserId" (with the empty value, which is
-// what HTTP makes of blanks), and one holding a control character is refused by setUserId: no
-// "X-UserId" is sent, and registration and checks go on.
+// what HTTP makes of blanks), and one holding a control character or longer than 4096 bytes is
+// refused by setUserId: no "X-UserId" is sent, and registration and checks go on.
 
 #include <sys/wait.h>
 
@@ -43,6 +43,8 @@ const UserIdCase kUserIdCases[] = {
     {"Escape", "user\x1B[2J", std::nullopt},
     {"Delete", "user\x7F", std::nullopt},
     {"TabInside", "user\t7", "user\t7"},
+    {"AtTheBound", std::string(4096, 'u'), std::string(4096, 'u')},
+    {"OverTheBound", std::string(9000, 'u'), std::nullopt},
 };
 
 class UserIdsTest : public ::testing::TestWithParam<UserIdCase> {};

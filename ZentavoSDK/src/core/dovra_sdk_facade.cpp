@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace zentavo::sdk {
@@ -96,16 +97,23 @@ void DovraSDKFacade::check(CheckCompletion checkCompletion) {
 }
 
 void DovraSDKFacade::setUserId(std::string userId) {
-  const bool hasControl = std::any_of(userId.begin(), userId.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
-  });
-  if (hasControl) {
-    // The value is not echoed: it may be anything, a line break included. The previous user's id
-    // is dropped too, so that no later request goes out under it.
-    core::Log::error(
-        "User id refused: it contains a control character. No user id is sent until a valid one "
-        "is set");
+  // Why the identifier is refused. Its text is not echoed: it may be anything, a line break
+  // included. An identifier sent as a header beyond the bound would make the back end (or the
+  // transport) refuse every later request.
+  std::string refusal;
+  if (userId.size() > DovraSDK::kMaxUserIdBytes) {
+    refusal = "it is " + std::to_string(userId.size()) + " bytes long, over the limit of " +
+              std::to_string(DovraSDK::kMaxUserIdBytes) + " bytes";
+  } else if (std::any_of(userId.begin(), userId.end(), [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+             })) {
+    refusal = "it contains a control character";
+  }
+  if (!refusal.empty()) {
+    // The previous user's id is dropped too, so that no later request goes out under it.
+    core::Log::error("User id refused: " + refusal +
+                     ". No user id is sent until a valid one is set");
     userId.clear();
   }
   commands_.setUserID(std::move(userId));

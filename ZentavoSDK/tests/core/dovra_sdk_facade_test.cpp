@@ -36,6 +36,23 @@ struct Outcomes {
   std::vector<std::string> received;
 };
 
+// Every log message written while it is installed.
+struct Journal : core::LogWriter {
+  void write(const core::LogMessage& message) override {
+    std::lock_guard lock(mutex);
+    messages.push_back(message);
+  }
+  std::mutex mutex;
+  std::vector<core::LogMessage> messages;  // guarded by mutex
+};
+
+// A journal that logging writes to from now on; the fixture removes it with every writer.
+std::shared_ptr<Journal> installJournal() {
+  auto journal = std::make_shared<Journal>();
+  core::Log::install(journal);
+  return journal;
+}
+
 TEST_F(FacadeTest, CheckBeforeInitializeAnswersNotInitializedAtOnceAndSendsNothing) {
   Outcomes outcomes;
   facade_.check(outcomes.completion());
@@ -195,22 +212,10 @@ TEST_F(FacadeTest, SetUserIdBeforeInitializeReachesTheLaterManager) {
 // the identifier becomes empty (the previous user's is not kept) until a valid one is set. A tab
 // and non-ASCII text are valid.
 TEST_F(FacadeTest, SetUserIdRefusesControlCharactersWithoutEchoingThem) {
-  struct Journal : core::LogWriter {
-    void write(const core::LogMessage& message) override {
-      std::lock_guard lock(mutex);
-      messages.push_back(message);
-    }
-    std::mutex mutex;
-    std::vector<core::LogMessage> messages;  // guarded by mutex
-  };
   auto container = nextContainer({});
   initialize();
   drain();  // the debug switch, off, removes every writer: install the journal after it
-  auto journal = std::make_shared<Journal>();
-  core::Log::install(journal);
-  struct Removal {
-    ~Removal() { core::Log::removeAll(); }
-  } removal;
+  auto journal = installJournal();
 
   const std::vector<std::string> refused{"a\nsecret", std::string("a\0secret", 8), "secret\x7F",
                                          "\x1Bsecret", "secret\r"};
@@ -241,6 +246,62 @@ TEST_F(FacadeTest, SetUserIdRefusesControlCharactersWithoutEchoingThem) {
       ++errors;
   }
   EXPECT_EQ(errors, refused.size());
+}
+
+// An identifier longer than the bound (counted in bytes) is refused like one with a control
+// character: an ERROR line gives the bound and the length, never the text, and the identifier
+// becomes empty.
+TEST_F(FacadeTest, SetUserIdRefusesAnIdentifierOverTheBoundWithoutEchoingIt) {
+  auto repeated = [](const std::string& part, std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes)
+      text += part;
+    return text.substr(0, bytes);
+  };
+  struct Case {
+    std::string id;
+    bool accepted;
+  };
+  ASSERT_EQ(DovraSDK::kMaxUserIdBytes, 4096U);
+  const std::vector<Case> cases = {
+      {repeated("secret-", 4096), true},
+      {repeated("\xC3\xA9", 4096), true},  // 2048 two-byte letters
+      {repeated("secret-", 4097), false},
+      {repeated("\xC3\xA9", 4098), false},
+      {repeated("secret-", 9000), false},
+      {repeated("secret-", 1 << 20), false},
+      {repeated("secret\n", 5000), false},  // over the bound, and a control character too
+  };
+  auto container = nextContainer({});
+  initialize();
+  drain();  // the debug switch, off, removes every writer: install the journal after it
+  auto journal = installJournal();
+
+  std::vector<std::string> expectedIds;
+  std::vector<std::string> expectedErrors;
+  for (const auto& c : cases) {
+    facade_.setUserId("user-1");
+    drain();
+    facade_.setUserId(c.id);
+    drain();
+    expectedIds.push_back("user-1");
+    expectedIds.push_back(c.accepted ? c.id : "");
+    if (!c.accepted)
+      expectedErrors.push_back("User id refused: it is " + std::to_string(c.id.size()) +
+                               " bytes long, over the limit of 4096 bytes. No user id is sent "
+                               "until a valid one is set");
+  }
+  EXPECT_EQ(container->setUserId->ids, expectedIds);
+
+  std::vector<std::string> errors;
+  std::lock_guard lock(journal->mutex);
+  for (const auto& message : journal->messages) {
+    const std::string text = message.text.value_or("");
+    EXPECT_EQ(text.find("secret"), std::string::npos) << text.substr(0, 100);
+    if (message.level == core::LogLevel::ERROR)
+      errors.push_back(text);
+  }
+  EXPECT_EQ(errors, expectedErrors);
 }
 
 // A later initialize stops the earlier manager: its registration, ending afterwards, appends to

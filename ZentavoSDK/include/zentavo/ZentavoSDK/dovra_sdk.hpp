@@ -13,6 +13,7 @@
 // runMainQueueFor()) or on one the SDK starts (startMainThread()); see host.hpp.
 
 #include <any>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -65,9 +66,14 @@ class DovraSDK {
   // thread, with SDKError::notInitialized. An empty completion is ignored.
   ZENTAVO_SDK_API void check(CheckCompletion checkCompletion);
 
+  // The longest user identifier setUserId() takes, in bytes (4 KiB): ample for any real
+  // identifier, and small enough to travel as a request header that back ends accept.
+  static constexpr std::size_t kMaxUserIdBytes = 4096;
+
   // Sets the host's identifier of the application's user, sent with later requests. An
-  // identifier holding a control character (below U+0020 other than a tab, or U+007F) is refused
-  // with an ERROR line: no identifier is sent until a valid one is set.
+  // identifier longer than kMaxUserIdBytes, or holding a control character (below U+0020 other
+  // than a tab, or U+007F), is refused with an ERROR line that gives the limit and the length (or
+  // the reason) but never the identifier: no identifier is sent until a valid one is set.
   ZENTAVO_SDK_API void setUserId(const std::string& userId);
 
   DovraSDK(const DovraSDK&) = delete;
