@@ -58,7 +58,9 @@ constexpr const char* kFooter =
     "Exit status:\n"
     "  0   --count verdicts arrived, each an action\n"
     "  1   fewer than --count verdicts arrived within --timeout-s\n"
-    "  2   the SDK refused to start (the reason is on standard error)\n"
+    "  2   the SDK refused to start (the reason is on standard error): an empty base URL or\n"
+    "      API key, or a base or token URL that cannot work (not http or https, a control\n"
+    "      character, or one that libcurl's URL parser refuses)\n"
     "  3   --count verdicts arrived and at least one was an error (a reason for each is on\n"
     "      standard error)\n"
     "  64  the arguments could not be used (the reason is on standard error)";

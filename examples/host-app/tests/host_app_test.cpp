@@ -384,6 +384,39 @@ TEST(HostTest, ARefusedStartEndsAtOnceWithTheReason) {
   EXPECT_THAT(run.err, HasSubstr("BaseUrl must be provided"));
 }
 
+// A base or token URL that no call could use ends the start at once, as an empty base URL does,
+// with the reason and without the URL's text; nothing reaches the back end.
+TEST(HostTest, AUrlThatCannotWorkIsRefusedAtTheStart) {
+  TestBackend backend;
+  struct Case {
+    std::string baseUrl;
+    std::string tokenUrl;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"ftp://secret.example/api", "", "BaseUrl must use http or https (it uses ftp)"},
+      {"file:///etc/secret", "", "BaseUrl must use http or https (it uses file)"},
+      {backend.baseUrl() + "/a\x1B[2Jsecret", "", "BaseUrl must not contain a control character"},
+      {"http://user:secret/x@" + backend.baseUrl().substr(7), "",
+       "BaseUrl is not a valid URL (Port number was not a decimal number between 0 and 65535)"},
+      {backend.baseUrl(), "gopher://secret.example/token",
+       "AuthTokenUrl must use http or https (it uses gopher)"},
+  };
+  HostFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    std::vector<std::string> args{"--base-url", c.baseUrl, "--api-key", "k"};
+    if (!c.tokenUrl.empty())
+      args.insert(args.end(), {"--token-url", c.tokenUrl, "--client-id", "client-1",
+                               "--client-secret", "secret-1"});
+    const auto run = runHost(args, folder);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_THAT(run.err, AllOf(HasSubstr(c.reason), Not(HasSubstr("secret"))));
+  }
+  EXPECT_TRUE(backend.requests().empty());
+}
+
 // Without bundle information the SDK still registers (with empty identity parts); the host says
 // so once.
 TEST(HostTest, WarnsOnceWhenNoBundleInformationIsFound) {

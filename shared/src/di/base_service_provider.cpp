@@ -1,5 +1,8 @@
 #include "zentavo/shared/di/base_service_provider.hpp"
 
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/logging/sdk_logger.hpp"
@@ -9,9 +12,19 @@
 #include "data/repository/default_checks_repository.hpp"
 #include "data/repository/default_device_repository.hpp"
 #include "data/repository/default_identifiers_repository.hpp"
+#include "zentavo/network-contract/backend/client/http/usable_url.hpp"
 #include "zentavo/network-contract/backend/client/zentavo_service_builder.hpp"
 
 namespace zentavo::core {
+namespace {
+
+// Refuses a URL that the transport cannot use; `name` says which one, never its text.
+void requireUsableUrl(const char* name, std::string_view url) {
+  if (auto reason = client::unusableUrlReason(url))
+    throw std::invalid_argument(std::string(name) + " " + *reason);
+}
+
+}  // namespace
 
 void BaseServiceProvider::init(std::string apiBaseUrl, std::string apiKey, std::string packageName,
                                std::string appVersion, const OAuth2Credentials& oAuth2Credentials,
@@ -19,6 +32,7 @@ void BaseServiceProvider::init(std::string apiBaseUrl, std::string apiKey, std::
                                std::shared_ptr<ForegroundObserver> platformForegroundObserver,
                                std::shared_ptr<DeviceInfoProvider> platformDeviceInfoProvider) {
   // 1-3: the back-end service. The builder refuses before anything here is set.
+  const std::string baseUrl = client::ZentavoServiceBuilder::normaliseBaseUrl(apiBaseUrl);
   client::ZentavoServiceBuilder builder;
   builder.baseUrl(std::move(apiBaseUrl))
       .apiKey(std::move(apiKey))
@@ -29,6 +43,12 @@ void BaseServiceProvider::init(std::string apiBaseUrl, std::string apiKey, std::
       .oAuth2Credentials(oAuth2Credentials.toRemoteOauth2Credentials())
       .engine(httpEngine_);
   std::shared_ptr<client::ApiService> api = builder.build();
+  // After the builder's own refusals, and still before anything here is set: URLs every call
+  // would fail with. An empty token endpoint stays allowed: a back end that never asks for a
+  // token needs none.
+  requireUsableUrl("BaseUrl", baseUrl);
+  if (const auto* full = oAuth2Credentials.full(); full && !full->authTokenUrl().empty())
+    requireUsableUrl("AuthTokenUrl", full->authTokenUrl());
   api_.set(api);
 
   // 4-10: the database, the data sources and the repositories.

@@ -142,6 +142,62 @@ TEST_F(ServiceProviderTest, ARefusedInitSetsNothing) {
   }
 }
 
+// A base URL or token endpoint that no call could use is refused like an empty base URL, after
+// the builder's own refusals: the message names the URL and the reason, never the URL's text
+// (here "secret", as a password would be). A URL without a scheme gets the one the transport
+// guesses, and an empty token endpoint means none.
+TEST_F(ServiceProviderTest, InitRefusesUrlsThatNoCallCouldUse) {
+  struct Case {
+    std::string baseUrl;
+    std::string tokenUrl;
+    std::string apiKey;
+    std::string message;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {"ftp://secret.example/api", "", "key", "BaseUrl must use http or https (it uses ftp)"},
+      {"file:///etc/secret", "", "key", "BaseUrl must use http or https (it uses file)"},
+      {"gopher://secret.example", "", "key", "BaseUrl must use http or https (it uses gopher)"},
+      {"telnet://secret.example", "", "key", "BaseUrl must use http or https (it uses telnet)"},
+      {"ftp.secret.example/api", "", "key", "BaseUrl must use http or https (it uses ftp)"},
+      {"http://secret.example/a\nb", "", "key", "BaseUrl must not contain a control character"},
+      {"http://secret.example/\x7F", "", "key", "BaseUrl must not contain a control character"},
+      {std::string("http://127.0.0.1:1\0secret", 25), "", "key",
+       "BaseUrl must not contain a NUL character"},
+      {"http://user:secret/x@127.0.0.1", "", "key",
+       "BaseUrl is not a valid URL (Port number was not a decimal number between 0 and 65535)"},
+      {" http://secret.example", "", "key",
+       "BaseUrl is not a valid URL (Port number was not a decimal number between 0 and 65535)"},
+      {"http://secret.example/a b", "", "key", "BaseUrl is not a valid URL (Bad path)"},
+      {"///", "", "key", "BaseUrl is not a valid URL (No host part in the URL)"},
+      {"http://127.0.0.1:1", "ftp://secret.example/token", "key",
+       "AuthTokenUrl must use http or https (it uses ftp)"},
+      {"http://127.0.0.1:1", "http://u:p@x@secret.example", "key",
+       "AuthTokenUrl is not a valid URL (Bad hostname)"},
+      {"http://127.0.0.1:1", "https://secret.example/\t", "key",
+       "AuthTokenUrl must not contain a control character"},
+      // The builder's refusals come first.
+      {"ftp://secret.example", "ftp://secret.example", "", "APIKey must be provided"},
+      {"HTTPS://127.0.0.1:1/api///", "", "key", ""},
+      {"127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token", "key", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.baseUrl + " " + c.tokenUrl);
+    OpenServiceProvider provider(workers_.get_executor());
+    try {
+      provider.init(c.baseUrl, c.apiKey, "com.example.host", "1.2.3",
+                    OAuth2Credentials::from("client", "", c.tokenUrl), system_, foreground_,
+                    deviceInfo_);
+      EXPECT_EQ(c.message, "") << "init accepted";
+      EXPECT_NE(provider.api(), nullptr);
+      continue;
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(e.what(), c.message);
+      EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos);
+    }
+    expectEveryFieldUnset(provider);
+  }
+}
+
 TEST_F(ServiceProviderTest, ConstructionMakesThePlatformServicesAndTouchesNothingElse) {
   testbackend::TestBackend backend;
   OpenServiceProvider provider(workers_.get_executor());

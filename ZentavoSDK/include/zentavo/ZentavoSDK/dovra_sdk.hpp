@@ -36,10 +36,14 @@ using CheckCompletion = std::function<void(CheckOutcome)>;
 
 // What initialize() did. Callers may ignore it.
 struct InitializeStatus {
-  // False when the SDK refused to start (an empty base URL or API key) or could not build its
-  // parts; the SDK then keeps what an earlier initialize() started, if anything.
+  // False when the SDK refused to start or could not build its parts; the SDK then keeps what an
+  // earlier initialize() started, if anything. It refuses an empty base URL or API key, and a base
+  // URL or (non-empty) token URL that cannot work: one whose scheme is not http or https, one
+  // holding a NUL or another control character, or one that libcurl's URL parser refuses. A URL
+  // without a scheme gets the one libcurl guesses (http for "127.0.0.1:8080").
   bool started = true;
-  // Why it did not start, e.g. "BaseUrl must be provided"; empty when it started.
+  // Why it did not start, e.g. "BaseUrl must be provided" or "AuthTokenUrl must use http or https
+  // (it uses ftp)"; it never repeats a URL. Empty when it started.
   std::string message;
 };
 

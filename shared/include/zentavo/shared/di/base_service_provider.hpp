@@ -66,7 +66,12 @@ class BaseServiceProvider {
   // Wires the container: the back-end service from the builder, then the database, the data
   // sources, the repositories and the use cases, each made once and shared as they depend on each
   // other. Throws std::invalid_argument with the builder's message ("BaseUrl must be provided",
-  // "APIKey must be provided", "Settings must be provided") and then sets nothing.
+  // "APIKey must be provided", "Settings must be provided") and then sets nothing. After those,
+  // it refuses the same way a base URL (without its trailing "/") or a non-empty token endpoint
+  // that the transport cannot use: one with a NUL or another control character, one that libcurl's
+  // URL parser refuses, or one whose scheme is not http or https. The message names the URL
+  // ("BaseUrl", "AuthTokenUrl") and the reason, never the URL's text, e.g. "BaseUrl must use http
+  // or https (it uses ftp)".
   void init(std::string apiBaseUrl, std::string apiKey, std::string packageName,
             std::string appVersion, const OAuth2Credentials& oAuth2Credentials,
             std::shared_ptr<SystemObserver> platformSystemObserver,
