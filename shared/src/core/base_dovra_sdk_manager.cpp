@@ -117,8 +117,9 @@ void BaseDovraSdkManager::logging(bool enable) {
 void BaseDovraSdkManager::setNewUserId(std::string id) {
   // Stored at once, on the main queue, as the identifier is taken from the channel (storing a text
   // in memory never blocks): identifiers are stored in the order the host set them, none waits on
-  // the worker pool behind a later one, and a pass that a later check starts on this queue finds
-  // the identifier stored.
+  // the worker pool behind a later one, and since the facade offers values in the order of the
+  // calls, a check asked for after an identifier starts its pass behind it on this queue while
+  // this subscription keeps up (it takes one value per turn of the queue).
   SetUserIdParams params{std::move(id)};
   auto ignored = sharedProvider()->setUserIdUseCase()->invokeInPlace(params);
   (void)ignored;
