@@ -2,6 +2,7 @@
 
 #include "file_util.hpp"
 #include "zentavo/platform/private_files.hpp"
+#include "zentavo/platform/repair_notices.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -66,10 +67,29 @@ std::string base64Url(std::string_view bytes) {
 }
 
 // Makes the folder (and missing parents) private to the user, and puts its mode back to 0700 when
-// something else changed it.
+// something else changed it. What stands in the folder's place and is no folder (a file, a FIFO,
+// a link, never followed) is set aside beside it first, and said so.
 KeychainStatus ensureFolder(const fs::path& folder) {
-  return makePrivateFolder(folder).has_value() ? KeychainStatus::success
-                                               : KeychainStatus::ioFailure;
+  const auto made = makePrivateFolderSettingAside(folder);
+  if (!made.has_value()) {
+    tellRepair("The key store's folder cannot be made: " + made.error());
+    return KeychainStatus::ioFailure;
+  }
+  if (made->setAside) {
+    tellRepair("Key store folder " + folder.string() + " is not a folder: set aside as " +
+               made->setAside->string() + "; a new folder is made");
+  }
+  return KeychainStatus::success;
+}
+
+// Before any use of the folder: something that is no folder in its place goes (ensureFolder). A
+// missing folder is left missing until an item is added.
+KeychainStatus repairFolder(const fs::path& folder) {
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+    return KeychainStatus::success;
+  }
+  return ensureFolder(folder);
 }
 
 // Reads an item file without following a link placed where the item should be. Anything but a
@@ -104,6 +124,8 @@ void putBackModes(const fs::path& folder, const fs::path& item) {
 }
 
 // Deletes the entry of an item without following it: a file, a link, a FIFO or an empty folder.
+// A folder with something in it is not the SDK's to delete: it is set aside beside the item
+// (never read as an item again), and said so.
 KeychainStatus deleteEntry(const fs::path& path) {
   if (::unlink(path.c_str()) == 0) {
     return KeychainStatus::success;
@@ -111,7 +133,23 @@ KeychainStatus deleteEntry(const fs::path& path) {
   if (errno == EISDIR && ::rmdir(path.c_str()) == 0) {
     return KeychainStatus::success;
   }
-  return errno == ENOENT ? KeychainStatus::itemNotFound : KeychainStatus::ioFailure;
+  if (errno == ENOENT) {
+    return KeychainStatus::itemNotFound;
+  }
+  if (errno != ENOTEMPTY && errno != EEXIST) {
+    return KeychainStatus::ioFailure;
+  }
+  const auto moved = setAside(path, {path});
+  if (!moved.has_value()) {
+    tellRepair("Key store item " + path.string() + " cannot be removed: " + moved.error());
+    return KeychainStatus::ioFailure;
+  }
+  if (moved->empty()) {
+    return KeychainStatus::itemNotFound;  // gone meanwhile
+  }
+  tellRepair("Key store item " + path.string() + " cannot be removed: set aside as " +
+             moved->front().string());
+  return KeychainStatus::success;
 }
 
 bool itemExists(const fs::path& path, KeychainStatus& failure) {
@@ -145,6 +183,9 @@ Result<FileKeychain::ItemLocation, KeychainStatus> FileKeychain::locateItem(
   const auto folder = folder_();
   if (!folder) {
     return Unexpected(KeychainStatus::ioFailure);
+  }
+  if (const auto status = repairFolder(*folder); status != KeychainStatus::success) {
+    return Unexpected(status);
   }
   return ItemLocation{*folder, *folder / *name};
 }
@@ -203,6 +244,9 @@ KeychainStatus FileKeychain::deleteItems(std::string_view service,
   const auto folder = folder_();
   if (!folder) {
     return KeychainStatus::ioFailure;
+  }
+  if (const auto status = repairFolder(*folder); status != KeychainStatus::success) {
+    return status;
   }
   if (account) {
     const auto name = keychainFileName(service, *account);

@@ -5,7 +5,10 @@
 // looser; items are written atomically. A file is named by the base64url forms of the service and
 // the account, so no service or account can name a path outside the folder. What stands in an
 // item's place and is no regular file of an item's size is a damaged item: read as such, never
-// followed, deleted like an item. runExclusively locks the file ".lock" of the folder (flock).
+// followed, deleted like an item, or set aside beside it (setAside) when it cannot be deleted (a
+// folder with something in it). Something that is no folder in the folder's own place is set aside
+// too, and the folder made anew; each set-aside is told through tellRepair. runExclusively locks
+// the file ".lock" of the folder (flock).
 
 #include "zentavo/base/result.hpp"
 #include "zentavo/platform/keychain.hpp"

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -32,6 +34,85 @@ std::error_code setMode(int fd, mode_t mode) {
     return lastError();
   }
   return {};
+}
+
+std::string reasonOf(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
+
+// How many names a set-aside tries before it gives up: names are taken only by earlier set-asides
+// within the same second.
+constexpr int kMaxAsideNames = 100;
+
+std::string utcTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  char text[32] = "";
+  if (::gmtime_r(&now, &parts) != nullptr) {
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
+  }
+  return text;
+}
+
+// 0 when nothing is at path, EEXIST when something is, else the error of lstat.
+int lookAt(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) == 0) {
+    return EEXIST;
+  }
+  return errno == ENOENT ? 0 : errno;
+}
+
+// Where `entry` of `base` goes when base goes to `aside`.
+std::filesystem::path asideName(const std::filesystem::path& base,
+                                const std::filesystem::path& entry, const std::string& aside) {
+  return aside + entry.string().substr(base.string().size());
+}
+
+// A name "<base>.damaged-<time>[-<n>]" under which neither an entry nor a companion exists, or
+// why there is none.
+Result<std::string, std::string> freeAsideName(const std::filesystem::path& base,
+                                               const std::vector<std::filesystem::path>& entries,
+                                               std::span<const char* const> companionSuffixes) {
+  const std::string stem = base.string() + ".damaged-" + utcTime();
+  std::vector<std::string> suffixes;
+  for (const auto& entry : entries) {
+    suffixes.push_back(entry.string().substr(base.string().size()));
+  }
+  suffixes.insert(suffixes.end(), companionSuffixes.begin(), companionSuffixes.end());
+  for (int n = 1; n <= kMaxAsideNames; ++n) {
+    const std::string candidate = n == 1 ? stem : stem + "-" + std::to_string(n);
+    bool taken = false;
+    for (const auto& suffix : suffixes) {
+      const int found = lookAt(candidate + suffix);
+      if (found == EEXIST) {
+        taken = true;
+        break;
+      }
+      if (found != 0) {
+        return Unexpected("no free name beside it (" + reasonOf(found) + ")");
+      }
+    }
+    if (!taken) {
+      return candidate;
+    }
+  }
+  return Unexpected("no free name beside it (" + std::to_string(kMaxAsideNames) + " names taken)");
+}
+
+// Renames without replacing what is at `to`; 0 or the error.
+int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    return errno;
+  }
+  // A file system without the flag: the name was free a moment ago.
+  if (const int found = lookAt(to); found != 0) {
+    return found;
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 // Takes the advisory lock of the open file fd, waiting `wait` at most.
@@ -106,8 +187,75 @@ FileResult tightenFileIfPresent(const std::filesystem::path& file) {
   return {};
 }
 
+Result<std::vector<std::filesystem::path>, std::string> setAside(
+    const std::filesystem::path& base, const std::vector<std::filesystem::path>& entries,
+    std::span<const char* const> companionSuffixes) {
+  // A name found free may be taken by another process before the first rename: a new name then,
+  // a few times.
+  constexpr int kAttempts = 8;
+  for (int attempt = 1;; ++attempt) {
+    const auto aside = freeAsideName(base, entries, companionSuffixes);
+    if (!aside.has_value()) {
+      return Unexpected("Cannot set aside " + base.string() + ": " + aside.error());
+    }
+    std::vector<std::filesystem::path> moved;
+    bool nameTaken = false;
+    for (const auto& entry : entries) {
+      const std::filesystem::path to = asideName(base, entry, *aside);
+      const int error = renameNoReplace(entry, to);
+      if (error == ENOENT) {
+        continue;  // gone meanwhile
+      }
+      if (error == EEXIST && moved.empty() && attempt < kAttempts) {
+        nameTaken = true;
+        break;
+      }
+      if (error != 0) {
+        return Unexpected("Cannot set aside " + entry.string() + " as " + to.string() + ": " +
+                          reasonOf(error));
+      }
+      // Kept private; a folder, FIFO or link keeps what it has.
+      (void)tightenFileIfPresent(to);
+      moved.push_back(to);
+    }
+    if (!nameTaken) {
+      return moved;
+    }
+  }
+}
+
+Result<PrivateFolder, std::string> makePrivateFolderSettingAside(
+    const std::filesystem::path& folder) {
+  PrivateFolder outcome;
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+    auto moved = setAside(folder, {folder});
+    if (!moved.has_value()) {
+      return Unexpected(std::move(moved).error());
+    }
+    if (!moved->empty()) {
+      outcome.setAside = moved->front();
+    }
+  }
+  if (const auto made = makePrivateFolder(folder); !made.has_value()) {
+    return Unexpected("Cannot make folder " + folder.string() + ": " + made.error().message());
+  }
+  return outcome;
+}
+
+namespace {
+
+// Opens (or makes) the lock file. Its mode is put back by its path first: a file left 0000 cannot
+// be opened by anyone but root.
+int openLockFile(const std::filesystem::path& file) {
+  (void)tightenFileIfPresent(file);
+  return ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kFileMode);
+}
+
+}  // namespace
+
 PrivateFileLock::PrivateFileLock(const std::filesystem::path& file, std::chrono::milliseconds wait)
-    : fd_(::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600)) {
+    : fd_(openLockFile(file)) {
   struct stat info {};
   if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) ||
                    !tightenFileIfPresent(file).has_value())) {

@@ -208,7 +208,8 @@ TEST_F(FileKeychainTest, SomethingElseInPlaceOfAnItemIsADamagedItemThatCanBeDele
   struct Case {
     const char* name;
     std::function<void(const fs::path& item)> damage;
-    S deleted;  // what deleting the item answers
+    S deleted;              // what deleting the item answers
+    bool setAside = false;  // it cannot be deleted: it is renamed aside beside the item
   };
   const Case cases[] = {
       {"folder", [](const fs::path& item) { fs::create_directory(item); }, S::success},
@@ -222,7 +223,7 @@ TEST_F(FileKeychainTest, SomethingElseInPlaceOfAnItemIsADamagedItemThatCanBeDele
        [](const fs::path& item) { std::ofstream(item) << std::string(64 * 1024 + 1, 'a'); },
        S::success},
       {"folder with something in it",
-       [](const fs::path& item) { fs::create_directories(item / "inside"); }, S::ioFailure},
+       [](const fs::path& item) { fs::create_directories(item / "inside"); }, S::success, true},
   };
   const auto name = detail::keychainFileName("svc", "acct");
   ASSERT_TRUE(name.has_value());
@@ -237,6 +238,17 @@ TEST_F(FileKeychainTest, SomethingElseInPlaceOfAnItemIsADamagedItemThatCanBeDele
     EXPECT_EQ(data, "untouched");
     EXPECT_EQ(keychain_.add("svc", "acct", "v"), S::duplicateItem);
     EXPECT_EQ(keychain_.deleteItems("svc", "acct"), c.deleted);
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(holder_.folder())) {
+      if (entry.path().filename().string().starts_with(*name + ".damaged-"))
+        aside.push_back(entry.path());
+    }
+    if (c.setAside) {
+      ASSERT_EQ(aside.size(), 1U);
+      EXPECT_TRUE(fs::is_directory(aside[0] / "inside"));
+    } else {
+      EXPECT_TRUE(aside.empty());
+    }
     if (c.deleted == S::success) {
       EXPECT_EQ(keychain_.add("svc", "acct", "v"), S::success);
       EXPECT_EQ(keychain_.copyMatching("svc", "acct", data), S::success);

@@ -33,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testbackend::Route;
+using ::testing::AllOf;
 using ::testing::AnyOf;
 using ::testing::Contains;
 using ::testing::HasSubstr;
@@ -246,6 +247,88 @@ TEST(UnsendableDeviceIdTest, IsNotStoredAndTheNextStartGivesAVerdict) {
   // Registered as a first start: with the device's own identifier, which here is empty.
   for (const auto& registration : backend.requests(Route::Register))
     EXPECT_EQ(registration.header("X-DeviceId"), "");
+}
+
+}  // namespace
+}  // namespace zentavo::reliability
+
+namespace zentavo::reliability {
+namespace {
+
+// A data folder so deep that the database's path is 4,074 characters long, with a folder in the
+// database's place: no name to set it aside under fits the system's limit. The start ends in
+// time with notInitialized and an ERROR that names the cause.
+TEST(DamagedDatabaseLongPathTest, TheSetAsideEndsWithAnErrorThatNamesTheCause) {
+  platform::testing::TemporaryDirectory root;
+  const fs::path bundleInfo = root.path() / "Info.json";
+  writeHostBundleInfo(bundleInfo);
+  const std::string tail = std::string("/databases/") + kDatabase;
+  fs::path dataFolder = root.path();
+  while (dataFolder.string().size() + tail.size() + 1 + 200 < 4074)
+    dataFolder /= std::string(200, 'd');
+  dataFolder /= std::string(4074 - tail.size() - dataFolder.string().size() - 1, 'e');
+  const fs::path database = dataFolder.string() + tail;
+  ASSERT_EQ(database.string().size(), 4074U);
+  fs::create_directories(database / "inside");
+  writeFile(database / "inside" / "kept.txt", "kept");
+
+  testbackend::TestBackend backend(hostBackendConfig());
+  const auto host = startHostWithDebug(backend, dataFolder, bundleInfo);
+  const std::vector<std::string> lines = host->remainingLines();
+  const int status = host->wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << "wait status " << status;
+  EXPECT_THAT(lines, Contains("error=notInitialized"));
+  EXPECT_THAT(lines, Contains(AllOf(HasSubstr("ERROR"), HasSubstr("cannot be set aside"),
+                                    HasSubstr("File name too long"))));
+  EXPECT_EQ(bytesOf(database / "inside" / "kept.txt"), "kept");
+}
+
+// A row whose identifier holds a line break, dated in the future (a clock set back, a hand-edited
+// file): no request carries it, it is removed, and every start ends with a verdict.
+TEST(UnsendableStoredDeviceIdTest, AFutureRowThatCannotBeSentReachesNoRequest) {
+  platform::testing::TemporaryDirectory root;
+  const fs::path dataFolder = root.path() / "data";
+  const fs::path bundleInfo = root.path() / "Info.json";
+  writeHostBundleInfo(bundleInfo);
+  testbackend::TestBackend backend(hostBackendConfig());
+  {
+    const auto host = startHost(backend, dataFolder, bundleInfo);
+    ASSERT_THAT(host->remainingLines(), Contains(StartsWith("action=")));
+    ASSERT_EQ(host->wait(), 0);
+  }
+  const fs::path database = dataFolder / "databases" / kDatabase;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "INSERT INTO Device VALUES ('dev' || char(13, 10) || 'X-Evil: 1', "
+                         "'Apple', 'm', 's', 4102444800000)",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    const auto host = startHostWithDebug(backend, dataFolder, bundleInfo);
+    const auto lines = host->remainingLines();
+    EXPECT_THAT(lines, Contains(StartsWith("action=")));
+    EXPECT_THAT(lines, Not(Contains(HasSubstr("X-Evil"))));
+    EXPECT_EQ(host->wait(), 0);
+  }
+  for (const auto& request : backend.requests(Route::Check))
+    EXPECT_EQ(request.header("X-DeviceId"), "test-device");
+  for (const auto& request : backend.requests(Route::Register))
+    EXPECT_THAT(request.header("X-DeviceId"), AnyOf("", "test-device"));
+
+  ASSERT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* count = nullptr;
+  ASSERT_EQ(
+      sqlite3_prepare_v2(db, "SELECT count(*) FROM Device WHERE applicationBundle LIKE '%Evil%'",
+                         -1, &count, nullptr),
+      SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(count, 0), 0);
+  sqlite3_finalize(count);
+  sqlite3_close(db);
 }
 
 }  // namespace

@@ -37,9 +37,11 @@ using ::testing::StartsWith;
 
 constexpr char kStoredSeed[] = "5A0C1E8E-2B7D-4C1A-9E3F-7D2B6A1C0F4E";
 
-enum class Stored { token, seed, defaults };
+enum class Stored { token, seed, defaults, keychainFolder, databasesFolder };
 enum class ItemDamage {
   folder,
+  folderWithFiles,
+  linkToFolderElsewhere,
   fifo,
   linkElsewhere,
   oversized,
@@ -61,9 +63,11 @@ void PrintTo(const StoredDamageCase& damage, std::ostream* out) {
 
 constexpr char kTokenDropped[] = "The stored value of \"accessToken\" cannot be read";
 constexpr char kTokenUnusable[] = "The stored access token cannot be used";
+constexpr char kFolderSetAside[] = "is not a folder: set aside as ";
 
 const StoredDamageCase kDamageCases[] = {
     {"TokenFolder", Stored::token, ItemDamage::folder, kTokenDropped},
+    {"TokenFolderWithFiles", Stored::token, ItemDamage::folderWithFiles, kTokenDropped},
     {"TokenFifo", Stored::token, ItemDamage::fifo, kTokenDropped},
     {"TokenLinkElsewhere", Stored::token, ItemDamage::linkElsewhere, kTokenDropped},
     {"TokenOversized", Stored::token, ItemDamage::oversized, kTokenDropped},
@@ -71,6 +75,7 @@ const StoredDamageCase kDamageCases[] = {
     {"TokenEmpty", Stored::token, ItemDamage::emptyFile, nullptr},
     {"TokenUnreadable", Stored::token, ItemDamage::unreadable, nullptr},
     {"SeedFolder", Stored::seed, ItemDamage::folder, nullptr},
+    {"SeedFolderWithFiles", Stored::seed, ItemDamage::folderWithFiles, nullptr},
     {"SeedFifo", Stored::seed, ItemDamage::fifo, nullptr},
     {"SeedLinkElsewhere", Stored::seed, ItemDamage::linkElsewhere, nullptr},
     {"SeedOversized", Stored::seed, ItemDamage::oversized, nullptr},
@@ -84,6 +89,15 @@ const StoredDamageCase kDamageCases[] = {
     {"DefaultsRandomBytes", Stored::defaults, ItemDamage::randomBytes, nullptr},
     {"DefaultsEmpty", Stored::defaults, ItemDamage::emptyFile, nullptr},
     {"DefaultsUnreadable", Stored::defaults, ItemDamage::unreadable, nullptr},
+    // The SDK's own folders replaced: set aside, and made again. The key store's WARNING comes
+    // before the host's logging switch.
+    {"KeychainFolderAFile", Stored::keychainFolder, ItemDamage::randomBytes, nullptr},
+    {"KeychainFolderAFifo", Stored::keychainFolder, ItemDamage::fifo, nullptr},
+    {"KeychainFolderALink", Stored::keychainFolder, ItemDamage::linkToFolderElsewhere, nullptr},
+    {"DatabasesFolderAFile", Stored::databasesFolder, ItemDamage::randomBytes, kFolderSetAside},
+    {"DatabasesFolderAFifo", Stored::databasesFolder, ItemDamage::fifo, kFolderSetAside},
+    {"DatabasesFolderALink", Stored::databasesFolder, ItemDamage::linkToFolderElsewhere,
+     kFolderSetAside},
 };
 
 bool isRegularFile(const fs::path& path) {
@@ -98,6 +112,13 @@ void damage(ItemDamage kind, const fs::path& file, const fs::path& elsewhere,
   switch (kind) {
     case ItemDamage::folder:
       fs::create_directory(file);
+      break;
+    case ItemDamage::folderWithFiles:
+      fs::create_directories(file / "inside");
+      std::ofstream(file / "inside" / "kept.txt", std::ios::binary) << sane;
+      break;
+    case ItemDamage::linkToFolderElsewhere:
+      fs::create_symlink(elsewhere.parent_path() / "elsewhere-folder", file);
       break;
     case ItemDamage::fifo:
       ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
@@ -156,13 +177,17 @@ TEST_P(DamagedStoredValuesTest, TheFirstStartEndsWithAVerdictAndSoDoesTheNext) {
   const fs::path elsewhere = root.path() / "elsewhere.txt";
   writeHostBundleInfo(bundleInfo);
   std::ofstream(elsewhere, std::ios::binary) << "not the SDK's";
-  const fs::path file = c.stored == Stored::token  ? dataFolder / "keychain" / kTokenItem
-                        : c.stored == Stored::seed ? dataFolder / "keychain" / kSeedItem
-                                                   : dataFolder / "defaults.json";
+  fs::create_directory(root.path() / "elsewhere-folder");
+  const fs::path file = c.stored == Stored::token             ? dataFolder / "keychain" / kTokenItem
+                        : c.stored == Stored::seed            ? dataFolder / "keychain" / kSeedItem
+                        : c.stored == Stored::keychainFolder  ? dataFolder / "keychain"
+                        : c.stored == Stored::databasesFolder ? dataFolder / "databases"
+                                                              : dataFolder / "defaults.json";
   const std::string sane = c.stored == Stored::token  ? "stale-token"
                            : c.stored == Stored::seed ? kStoredSeed
                                                       : "{}";
   damage(c.damage, file, elsewhere, sane);
+  const std::string damagedBytes = isRegularFile(file) ? contentOf(file) : "";
 
   testbackend::TestBackend backend(hostBackendConfig());
   for (int start = 1; start <= 2; ++start) {
@@ -196,11 +221,39 @@ TEST_P(DamagedStoredValuesTest, TheFirstStartEndsWithAVerdictAndSoDoesTheNext) {
     for (const auto& registration : registrations)
       EXPECT_THAT(registration.body, HasSubstr("\"" + seed + "\""));
   }
-  if (c.stored != Stored::defaults && isRegularFile(file)) {
+  if ((c.stored == Stored::token || c.stored == Stored::seed) && isRegularFile(file)) {
     EXPECT_EQ(modeOf(file), 0600U);
+  }
+  if (c.stored == Stored::keychainFolder || c.stored == Stored::databasesFolder) {
+    // The folder is the SDK's own again, and holds what it keeps.
+    struct stat info {};
+    ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(modeOf(file), 0700U);
+    EXPECT_TRUE(isRegularFile(file / (c.stored == Stored::keychainFolder
+                                          ? fs::path(kSeedItem)
+                                          : fs::path("Zentavo.Database.db"))));
+  }
+  if (c.damage == ItemDamage::folderWithFiles || c.stored == Stored::keychainFolder ||
+      c.stored == Stored::databasesFolder) {
+    // What could not be removed is set aside beside it, as it was.
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+      if (entry.path().filename().string().starts_with(file.filename().string() + ".damaged-"))
+        aside.push_back(entry.path());
+    }
+    ASSERT_EQ(aside.size(), 1U);
+    if (c.damage == ItemDamage::folderWithFiles) {
+      EXPECT_EQ(contentOf(aside[0] / "inside" / "kept.txt"), sane);
+    }
+    if (!damagedBytes.empty()) {
+      EXPECT_EQ(contentOf(aside[0]), damagedBytes);
+    }
   }
   EXPECT_EQ(contentOf(elsewhere), "not the SDK's");
   EXPECT_TRUE(isRegularFile(elsewhere));
+  // Nothing was written through a link.
+  EXPECT_TRUE(fs::is_empty(root.path() / "elsewhere-folder"));
 }
 
 INSTANTIATE_TEST_SUITE_P(ItemDamage, DamagedStoredValuesTest, ::testing::ValuesIn(kDamageCases),

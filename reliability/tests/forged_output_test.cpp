@@ -10,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/host_process.hpp"
 #include "zentavo/platform/testing/temporary_directory.hpp"
+#include "zentavo/shared/common/util/utf8.hpp"
 
 namespace zentavo::reliability {
 namespace {
@@ -70,6 +73,86 @@ TEST(ForgedOutputTest, AnAnswerCannotForgeAVerdictLineNorReachTheTerminalRaw) {
         << text;
   }
 }
+
+// Outside text that a terminal would act on rather than show: the identifier that the back end
+// assigns (in every X-DeviceId log line) or a header of its answer. Both console writers print it
+// escaped; the output is well-formed UTF-8 without a bidirectional control or a line separator.
+struct ActedOnCase {
+  const char* name;
+  std::string deviceId;  // the identifier that the registration answer assigns
+  std::string header;    // a header line of the check answer, if any
+  std::string shown;     // what the output shows of it
+};
+
+void PrintTo(const ActedOnCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ActedOnTextTest : public ::testing::TestWithParam<ActedOnCase> {};
+
+// Whether text is well-formed UTF-8 and holds none of the characters that reorder what a terminal
+// shows or break its lines.
+bool isInertUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t length = core::wellFormedUtf8Length(text);
+    if (length == 0)
+      return false;
+    const char32_t code = core::codePointAt(text, length);
+    if (code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+        (code >= 0x2066 && code <= 0x2069) || code == 0x2028 || code == 0x2029 ||
+        (code >= 0x80 && code <= 0x9F))
+      return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+TEST_P(ActedOnTextTest, IsPrintedEscaped) {
+  const ActedOnCase& c = GetParam();
+  platform::testing::TemporaryDirectory root;
+  const std::filesystem::path bundleInfo = root.path() / "Info.json";
+  writeHostBundleInfo(bundleInfo);
+  auto config = hostBackendConfig();
+  config.deviceId = c.deviceId;
+  testbackend::TestBackend backend(config);
+  if (!c.header.empty()) {
+    const std::string body = R"({"action":"SAFE","ticket":"t"})";
+    backend.script(
+        testbackend::Route::Check,
+        testbackend::Answer::raw("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n" +
+                                 c.header + "\r\nContent-Length: " + std::to_string(body.size()) +
+                                 "\r\nConnection: close\r\n\r\n" + body));
+  }
+
+  std::vector<std::string> arguments = hostArguments(backend);
+  arguments.push_back("--debug");
+  ChildProcess host(arguments, hostEnvironment(root.path() / "data", bundleInfo),
+                    /*withStandardError=*/true);
+  ASSERT_TRUE(host.started()) << "cannot start " << ZENTAVO_HOST_PATH;
+  std::string text;
+  for (const auto& line : host.remainingLines())
+    text += line + "\n";
+  EXPECT_EQ(host.wait(), 0) << text;
+  EXPECT_THAT(text, HasSubstr(c.shown));
+  EXPECT_TRUE(isInertUtf8(text)) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ActedOnTextTest,
+                         ::testing::Values(ActedOnCase{"RightToLeftOverrideInTheIdentifier",
+                                                       "x\u202ey", "", "X-DeviceId: x\\u202ey"},
+                                           ActedOnCase{"IsolatesInTheIdentifier", "\u2066x\u2069",
+                                                       "", "X-DeviceId: \\u2066x\\u2069"},
+                                           ActedOnCase{"LineSeparatorInTheIdentifier",
+                                                       "x\u2028y\u2029z", "",
+                                                       "X-DeviceId: x\\u2028y\\u2029z"},
+                                           ActedOnCase{"EightBitControlsInAHeader", "test-device",
+                                                       "X-Note: a\x9b"
+                                                       "2Jb\x85"
+                                                       "c",
+                                                       "X-Note: a\\x9b2Jb\\x85c"},
+                                           ActedOnCase{"CutOffSequenceInAHeader", "test-device",
+                                                       "X-Note: a\xe2\x80", "X-Note: a\\xe2\\x80"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zentavo::reliability

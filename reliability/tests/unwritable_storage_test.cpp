@@ -1,9 +1,8 @@
 // Storage that the SDK cannot use, met by a host application (zentavo-host, on the shipped
-// library, in a child process): a data folder it may not write, files where the data folder or the
-// database's folder belong, and a link to elsewhere in the database folder's place, which is never
-// followed. The registration fails,
-// nothing is thrown at the host, the host is not crashed, and its check is answered
-// notInitialized.
+// library, in a child process): a data folder it may not write, or a file where the data folder
+// belongs (the host's own, which the SDK never sets aside). The registration fails, nothing is
+// thrown at the host, the host is not crashed, and its check is answered notInitialized. (What
+// stands in place of the SDK's own folders is set aside: damaged_stored_values_test.)
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,13 +47,6 @@ void PrintTo(const StorageCase& storage, std::ostream* out) {
 }
 
 const StorageCase kStorageCases[] = {
-    {"DatabaseFolderIsALinkToElsewhere",
-     [](const fs::path& folder) {
-       fs::create_directories(folder);
-       fs::create_directory(folder.parent_path() / "elsewhere");
-       fs::create_directory_symlink(folder.parent_path() / "elsewhere", folder / "databases");
-     },
-     "Not a directory"},
     {"ReadOnlyDataFolder",
      [](const fs::path& folder) {
        fs::create_directories(folder);
@@ -63,12 +55,6 @@ const StorageCase kStorageCases[] = {
      nullptr, true},
     {"FileInPlaceOfTheDataFolder", [](const fs::path& folder) { writeFile(folder, "a file"); },
      nullptr},
-    {"FileInPlaceOfTheDatabaseFolder",
-     [](const fs::path& folder) {
-       fs::create_directories(folder);
-       writeFile(folder / "databases", "a file");
-     },
-     "Not a directory"},
 };
 
 // Gives the data folder back its owner's rights, so that it can be removed after the test.

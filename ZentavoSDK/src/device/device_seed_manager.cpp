@@ -7,6 +7,7 @@
 
 #include "zentavo/platform/platform.hpp"
 #include "zentavo/shared/common/logging/log.hpp"
+#include "zentavo/shared/common/util/utf8.hpp"
 
 namespace zentavo::sdk {
 namespace {
@@ -14,50 +15,10 @@ namespace {
 constexpr std::string_view kSdkIdentifier = "com.tandrel.ZentavoSDK";
 constexpr std::string_view kKeyIdentifier = "device-seed";
 
-// Whether bytes are well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isWellFormedUtf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      low = lead == 0xE0 ? 0xA0 : 0x80;
-      high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      low = lead == 0xF0 ? 0x90 : 0x80;
-      high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-      return false;
-    }
-    if (bytes.size() - i < length) {
-      return false;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      const unsigned char min = k == 1 ? low : 0x80;
-      const unsigned char max = k == 1 ? high : 0xBF;
-      if (next < min || next > max) {
-        return false;
-      }
-    }
-    i += length;
-  }
-  return true;
-}
-
 // A stored seed is used unless it is empty or not well-formed UTF-8; any other text is kept, even
 // when it is not a UUID.
 bool isUsableSeed(std::string_view stored) {
-  return !stored.empty() && isWellFormedUtf8(stored);
+  return !stored.empty() && core::isWellFormedUtf8(stored);
 }
 
 }  // namespace

@@ -1,15 +1,9 @@
 #include "db/damaged_database.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
 #include <string>
-#include <system_error>
 
 #include "db/sql_exception.hpp"
 #include "zentavo/platform/private_files.hpp"
@@ -18,10 +12,6 @@ namespace zentavo::core::db {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string systemReason(int error) {
-  return std::error_code(error, std::generic_category()).message();
-}
 
 // What lstat says of `path`: nothing when there is nothing.
 bool entryAt(const fs::path& path, struct stat& info) {
@@ -39,45 +29,6 @@ std::vector<fs::path> allEntries(const fs::path& file) {
   for (const char* suffix : kCompanionSuffixes)
     entries.emplace_back(file.string() + suffix);
   return entries;
-}
-
-// Where `entry` of `file` goes when `file` is set aside as `aside`.
-fs::path asideName(const fs::path& file, const fs::path& entry, const std::string& aside) {
-  return aside + entry.string().substr(file.string().size());
-}
-
-std::string utcTime() {
-  const std::time_t now = std::time(nullptr);
-  std::tm parts{};
-  char text[32] = "";
-  if (::gmtime_r(&now, &parts) != nullptr)
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-  return text;
-}
-
-// A name "<file>.damaged-<time>[-<n>]" under which neither the file nor a companion exists.
-std::string freeAsideName(const fs::path& file) {
-  const std::string stem = file.string() + ".damaged-" + utcTime();
-  for (int n = 1;; ++n) {
-    const std::string candidate = n == 1 ? stem : stem + "-" + std::to_string(n);
-    bool taken = false;
-    for (const fs::path& entry : allEntries(file))
-      taken = taken || isTaken(asideName(file, entry, candidate));
-    if (!taken)
-      return candidate;
-  }
-}
-
-// Renames without replacing what is at `to`.
-int renameNoReplace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return 0;
-  if (errno != EINVAL && errno != ENOSYS)
-    return errno;
-  // A file system without the flag: the name was free a moment ago.
-  if (isTaken(to))
-    return EEXIST;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -102,31 +53,12 @@ std::vector<fs::path> presentEntries(const fs::path& file) {
 }
 
 std::vector<fs::path> setAside(const fs::path& file, const std::vector<fs::path>& entries) {
-  for (int attempt = 1;; ++attempt) {
-    const std::string aside = freeAsideName(file);
-    std::vector<fs::path> moved;
-    bool nameTaken = false;
-    for (const fs::path& entry : entries) {
-      const fs::path to = asideName(file, entry, aside);
-      const int error = renameNoReplace(entry, to);
-      if (error == ENOENT)
-        continue;  // gone meanwhile
-      if (error == EEXIST && moved.empty() && attempt < 8) {
-        nameTaken = true;  // taken meanwhile: another name for all of them
-        break;
-      }
-      if (error != 0) {
-        throw SqlException("Cannot set aside " + entry.string() + " as " + to.string() + ": " +
-                               systemReason(error),
-                           0);
-      }
-      // Kept private; a folder, FIFO or link keeps what it has.
-      (void)platform::tightenFileIfPresent(to);
-      moved.push_back(to);
-    }
-    if (!nameTaken)
-      return moved;
-  }
+  // Under the new name, the file and every companion are free, whichever of them move.
+  static constexpr const char* kAllSuffixes[] = {"", "-journal", "-wal", "-shm"};
+  auto moved = platform::setAside(file, entries, kAllSuffixes);
+  if (!moved.has_value())
+    throw SqlException(std::move(moved).error(), 0);
+  return std::move(*moved);
 }
 
 std::string describe(const std::vector<fs::path>& paths) {

@@ -22,7 +22,7 @@ std::vector<std::filesystem::path> irregularEntries(const std::filesystem::path&
 // that says so and when: "<file>.damaged-<UTC time>[-<n>]", a companion with its suffix after
 // that. An existing name is never replaced; a regular file set aside is made 0600. Gives the new
 // name of each entry, in order. Raises SqlException, with the system's reason, when one cannot
-// be renamed.
+// be renamed or no free name is found (platform::setAside, whose search always ends).
 std::vector<std::filesystem::path> setAside(const std::filesystem::path& file,
                                             const std::vector<std::filesystem::path>& entries);
 

@@ -283,10 +283,15 @@ SqlDriver::Connection& SqlDriver::openWriteConnection() {
   // The file holds the device seed: the folder is made (or put back) 0700 and the file 0600
   // before SQLite opens it, which gives its journal, -wal and -shm files the same mode. Those
   // that an earlier version left looser are put back too.
+  // Something that is no folder in the folder's place (a file, a FIFO, a link, never followed)
+  // is set aside, and the folder made anew.
   const std::filesystem::path folder = file_.parent_path();
-  if (const auto made = platform::makePrivateFolder(folder); !made.has_value()) {
-    throw SqlException(
-        "Cannot create database folder " + folder.string() + ": " + made.error().message(), 0);
+  const auto made = platform::makePrivateFolderSettingAside(folder);
+  if (!made.has_value())
+    throw SqlException("Cannot create database folder " + folder.string() + ": " + made.error(), 0);
+  if (made->setAside) {
+    Log::warning("Database folder " + folder.string() + " is not a folder: set aside as " +
+                 made->setAside->string() + "; a new folder is made");
   }
   if (!openUnlessDamaged()) {
     // One process at a time, each seeing what the one before it has done ("<file>.lock").
@@ -323,7 +328,14 @@ void SqlDriver::remakeDamaged() {
       why = damage_;
   }
   damage_.clear();
-  const std::vector<std::filesystem::path> aside = setAside(file_, entries);
+  std::vector<std::filesystem::path> aside;
+  try {
+    aside = setAside(file_, entries);
+  } catch (const SqlException& error) {
+    Log::error("Database " + describe(entries) + " cannot be used (" + why +
+               ") and cannot be set aside: " + error.what());
+    throw;
+  }
   if (!aside.empty()) {
     Log::warning("Database " + describe(entries) + " cannot be used (" + why + "): set aside as " +
                  describe(aside) + "; a new database is made");

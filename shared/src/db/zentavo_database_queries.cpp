@@ -13,6 +13,7 @@ namespace {
 constexpr int kGetLatestDevice = 0;
 constexpr int kInsertDevice = 1;
 constexpr int kDeleteDevice = 2;
+constexpr int kDeleteDeviceWithIdentifier = 3;
 
 constexpr std::string_view kSourceFile = "ZentavoDatabase.sq";
 
@@ -23,6 +24,8 @@ constexpr std::string_view kInsertDeviceSql =
     "INSERT INTO Device(applicationBundle, brand, model, deviceSeed, timestamp)\n"
     "VALUES (?, ?, ?, ?, ?)";
 constexpr std::string_view kDeleteDeviceSql = "DELETE FROM Device";
+constexpr std::string_view kDeleteDeviceWithIdentifierSql =
+    "DELETE FROM Device WHERE applicationBundle = ?";
 
 const std::vector<std::string>& deviceKeys() {
   // Never destroyed: a worker may still run a query while the process exits.
@@ -81,6 +84,15 @@ void ZentavoDatabaseQueries::insertDevice(const Device& device) const {
 
 void ZentavoDatabaseQueries::deleteDevice() const {
   driver_->execute(kDeleteDevice, kDeleteDeviceSql, 0);
+  driver_->notifyListeners(deviceKeys());
+}
+
+void ZentavoDatabaseQueries::deleteDeviceWithIdentifier(
+    const std::string& applicationBundle) const {
+  driver_->execute(kDeleteDeviceWithIdentifier, kDeleteDeviceWithIdentifierSql, 1,
+                   [&applicationBundle](SqlPreparedStatement& statement) {
+                     statement.bindString(0, applicationBundle);
+                   });
   driver_->notifyListeners(deviceKeys());
 }
 

@@ -40,6 +40,9 @@ class ZentavoDatabaseQueries {
   void insertDevice(const Device& device) const;
   // Deletes every row; then the listeners of "Device" are told.
   void deleteDevice() const;
+  // Deletes every row whose identifier is `applicationBundle`; then the listeners of "Device" are
+  // told.
+  void deleteDeviceWithIdentifier(const std::string& applicationBundle) const;
 
  private:
   static QueryInfo latestDeviceQuery();

@@ -7,6 +7,8 @@
 #include "data/settings/keychain_settings_store.hpp"
 #include "db/database_driver_factory.hpp"
 #include "zentavo/platform/platform.hpp"
+#include "zentavo/platform/repair_notices.hpp"
+#include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/common/runtime/runtime.hpp"
 
 namespace zentavo::core {
@@ -28,6 +30,8 @@ ServiceProvider::ServiceProvider() : ServiceProvider(Runtime::shared().dispatche
 ServiceProvider::ServiceProvider(asio::any_io_executor dispatcher)
     : BaseServiceProvider(std::move(dispatcher)) {
   platform::Platform& platform = platform::currentPlatform();
+  // What the platform sets aside in the data folder on its own is said in the log.
+  platform::setRepairNoticeSink([](std::string_view text) { Log::warning(text); });
   sqlDriver_ = makeDriver(platform);
   networkConnectionDetector_ = platform.makeReachability(/*debugOutput=*/true);
   logger_ = std::make_shared<IosDovraLogSink>();

@@ -95,7 +95,7 @@ TEST(OAuth2CredentialsTest, TextFormNeverShowsTheSecret) {
   EXPECT_EQ(credentials.toString(),
             "Full(clientId=id, clientSecret=****, authTokenUrl=https://a/t)");
   EXPECT_EQ(OAuth2Credentials::Full("id", "s3cr3t", "u:pa55@h:1/t").toString(),
-            "Full(clientId=id, clientSecret=****, authTokenUrl=u:***@h:1/t)");
+            "Full(clientId=id, clientSecret=****, authTokenUrl=http://u:***@h:1/t)");
   EXPECT_EQ(OAuth2Credentials(OAuth2Credentials::Empty{}).toString(), "Empty");
 }
 

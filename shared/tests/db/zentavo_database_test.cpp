@@ -305,8 +305,6 @@ TEST_F(ZentavoDatabaseTest, UnusableFileRaisesOnEveryAttemptWithoutTheRowContent
     bool writeFails;
   };
   std::vector<Case> cases = {
-      {"folder is a plain file",
-       [](const fs::path& file) { std::ofstream(file.parent_path()) << "x"; }, true},
       {"version 1 without the table",
        [](const fs::path& file) {
          fs::create_directories(file.parent_path());
@@ -355,6 +353,48 @@ TEST_F(ZentavoDatabaseTest, UnusableFileRaisesOnEveryAttemptWithoutTheRowContent
         EXPECT_EQ(message.find("secret"), std::string::npos) << message;
       }
     }
+  }
+}
+
+// Something else in the place of the database's folder (a file, a FIFO, a link to a folder
+// elsewhere) is set aside beside it, never followed, and the folder made anew, 0700.
+TEST_F(ZentavoDatabaseTest, SomethingElseInPlaceOfTheFolderIsSetAside) {
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path& folder, const fs::path& elsewhere)> prepare;
+  };
+  const std::vector<Case> cases = {
+      {"plain file", [](const fs::path& folder, const fs::path&) { std::ofstream(folder) << "x"; }},
+      {"FIFO", [](const fs::path& folder,
+                  const fs::path&) { ASSERT_EQ(::mkfifo(folder.c_str(), 0600), 0); }},
+      {"link to a folder elsewhere",
+       [](const fs::path& folder, const fs::path& elsewhere) {
+         fs::create_symlink(elsewhere, folder);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    const fs::path folder = file_.parent_path();
+    const fs::path elsewhere = folder.parent_path() / "elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directories(folder.parent_path());
+    c.prepare(folder, elsewhere);
+    ZentavoDatabase database(makeDriver());
+    const auto& queries = database.zentavoDatabaseQueries();
+    database.transaction([&] { queries.insertDevice({"id", "b", "m", "s", 1}); });
+    EXPECT_EQ(queries.getLatestDevice().executeAsOne().applicationBundle, "id");
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
+    EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(folder.parent_path())) {
+      if (entry.path().filename().string().starts_with(folder.filename().string() + ".damaged-"))
+        aside.push_back(entry.path());
+    }
+    ASSERT_EQ(aside.size(), 1U);
+    EXPECT_FALSE(fs::is_directory(fs::symlink_status(aside[0])));
   }
 }
 

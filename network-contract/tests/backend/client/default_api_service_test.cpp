@@ -96,6 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct UrlForm {
   std::string name;
   std::string beforePassword;
+  std::string maskedBeforePassword;  // as the texts show it, "***" after it
   friend void PrintTo(const UrlForm& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -129,7 +130,7 @@ TEST_P(UrlPasswordTest, NeverShows) {
   for (const auto& message : harness.logger->messages())
     texts.push_back(message);
 
-  const std::string masked = GetParam().beforePassword + "***@" + hostAndPort;
+  const std::string masked = GetParam().maskedBeforePassword + "***@" + hostAndPort;
   for (const auto& [what, needle] :
        {std::pair{"call", masked + "/device/"}, std::pair{"token", masked + "/oauth/token"}}) {
     EXPECT_TRUE(
@@ -143,11 +144,61 @@ TEST_P(UrlPasswordTest, NeverShows) {
     EXPECT_THAT(text, Not(HasSubstr(kPassword)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, UrlPasswordTest,
-                         ::testing::Values(UrlForm{"Scheme", "http://user:"},
-                                           UrlForm{"NoScheme", "user:"},
-                                           UrlForm{"EncodedSeparator", "http://user%3A"},
-                                           UrlForm{"EncodedSeparatorNoScheme", "user%3a"}),
+INSTANTIATE_TEST_SUITE_P(
+    Forms, UrlPasswordTest,
+    ::testing::Values(UrlForm{"Scheme", "http://user:", "http://user:"},
+                      UrlForm{"NoScheme", "user:", "http://user:"},
+                      UrlForm{"EncodedSeparator", "http://user%3A", "http://user%3a"},
+                      UrlForm{"EncodedSeparatorNoScheme", "user%3a", "http://user%3a"}),
+    [](const auto& info) { return info.param.name; });
+
+// A URL text that the transport refuses, with a password in it, as the base URL and as the token
+// URL: no call goes out, and the password shows in no log line and no failure text.
+struct RefusedUrl {
+  std::string name;
+  std::string before;  // before the password
+  std::string after;   // between the password and "@127.0.0.1:<port>"
+  friend void PrintTo(const RefusedUrl& c, std::ostream* os) { *os << c.name; }
+};
+
+class RefusedUrlPasswordTest : public ::testing::TestWithParam<RefusedUrl> {};
+
+TEST_P(RefusedUrlPasswordTest, NeverShows) {
+  const std::string kPassword = "pa55w0rd";
+  const auto& c = GetParam();
+  for (const bool asTokenUrl : {false, true}) {
+    SCOPED_TRACE(asTokenUrl ? "token URL" : "base URL");
+    ServiceHarness harness(true);
+    const std::string hostAndPort = "127.0.0.1:" + std::to_string(harness.backend.port());
+    const std::string text = c.before + kPassword + c.after + "@" + hostAndPort;
+    const std::string baseUrl = asTokenUrl ? harness.backend.baseUrl() : text;
+    const OAuth2Credentials::FullCredentials credentials{
+        fakes::kClientId, fakes::kClientSecret,
+        asTokenUrl ? text + "/oauth/token" : harness.backend.tokenUrl()};
+    auto service = harness.builder().baseUrl(baseUrl).oAuth2Credentials(credentials).build();
+
+    const auto failed = callRoute(*service, Route::Check);
+    ASSERT_TRUE(failed.has_value());
+    std::vector<std::string> texts{failed->toString(), credentials.toString()};
+    for (const auto& message : harness.logger->messages())
+      texts.push_back(message);
+    // The exchange was logged, with its URL or the token request's failure.
+    EXPECT_GE(harness.logger->messages().size(), 1U);
+    for (const auto& logged : texts)
+      EXPECT_THAT(logged, Not(HasSubstr(kPassword)));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, RefusedUrlPasswordTest,
+                         ::testing::Values(RefusedUrl{"SlashBeforeTheAt", "http://u:", "/d"},
+                                           RefusedUrl{"QuestionMarkBeforeTheAt", "http://u:", "?d"},
+                                           RefusedUrl{"HashBeforeTheAt", "http://u:", "#d"},
+                                           RefusedUrl{"TwoAts", "http://u:", "@x"},
+                                           RefusedUrl{"LeadingBlank", " http://u:", ""},
+                                           RefusedUrl{"LeadingQuote", "\"http://u:", ""},
+                                           RefusedUrl{"LeadingByteOrderMark",
+                                                      "\xEF\xBB\xBFhttp://u:", ""},
+                                           RefusedUrl{"AngleBrackets", "<http://u:", "/x>"}),
                          [](const auto& info) { return info.param.name; });
 
 TEST(ExchangeTest, HeadersAreMetadataInOrderThenTheApiKey) {

@@ -20,8 +20,10 @@ class DeviceLocalDataSourceImpl final : public DeviceLocalDataSource {
   // Inserts the row in a transaction of its own. A database error is logged at ERROR and raised
   // (the transaction rolled back), not returned.
   RepositoryResult<void> saveDeviceID(const DeviceEntity& device) override;
-  // The identifier of the row with the greatest timestamp; DatabaseError when the table is empty
-  // or cannot be read.
+  // The identifier of the row with the greatest timestamp among those whose identifier can be
+  // sent; DatabaseError when there is none or the table cannot be read. A newer row whose
+  // identifier cannot be sent (written by hand, or dated ahead by a clock set back) is removed,
+  // with a WARNING that does not hold the value, so that it never stands in the way again.
   RepositoryResult<std::string> getDeviceID() override;
   RepositoryResult<void> clearAll() override;
 

@@ -7,17 +7,24 @@
 #include <utility>
 
 #include "common/util/check_type_to_operate.hpp"
-#include "zentavo/network-contract/backend/client/http/http_message.hpp"
+#include "data/util/sendable_device_id.hpp"
 #include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/common/models/identifiers.hpp"
 
 namespace zentavo::core {
 namespace {
 
-// The identifier goes out as the "X-DeviceId" header value; why one cannot, without the value.
-std::string unsendableReason() {
-  return "(a control character, or over " + std::to_string(client::kMaxHeaderValueBytes) +
-         " bytes)";
+// The stored identifier when there is one that can be sent; why there is none otherwise (a
+// failed read, or an identifier that cannot be sent, which is said in the log).
+RepositoryResult<std::string> sendableStoredId(DeviceLocalDataSource& localDataSource,
+                                               std::string_view whatInstead) {
+  auto stored = localDataSource.getDeviceID();
+  if (stored.has_value() && !isSendableDeviceId(*stored)) {
+    Log::warning("The stored device identifier cannot be sent " + unsendableDeviceIdReason() +
+                 ": " + std::string(whatInstead));
+    return Unexpected(exceptions::Failure::DatabaseError());
+  }
+  return stored;
 }
 
 }  // namespace
@@ -27,14 +34,9 @@ RepositoryResult<std::vector<CheckWithConfigurations>> DefaultDeviceRepository::
   // A stored identifier replaces the device's own; without one (or when it cannot be read or
   // sent) the registration goes ahead with the device as it is.
   std::optional<std::string> storedId;
-  if (auto stored = localDataSource_->getDeviceID(); stored.has_value()) {
-    if (client::isSendableHeaderValue(*stored)) {
-      storedId = std::move(*stored);
-    } else {
-      Log::warning("The stored device identifier cannot be sent " + unsendableReason() +
-                   ": registering with the device's own");
-    }
-  }
+  if (auto stored = sendableStoredId(*localDataSource_, "registering with the device's own");
+      stored.has_value())
+    storedId = std::move(*stored);
   const Device registered = storedId ? device.copy({.applicationBundle = storedId}) : device;
 
   const client::RegistrationParams pairs = registered.toPairs();
@@ -44,10 +46,10 @@ RepositoryResult<std::vector<CheckWithConfigurations>> DefaultDeviceRepository::
     return Unexpected(std::move(response).error());
 
   const DeviceEntity made = registered.toDeviceEntity();
-  if (!client::isSendableHeaderValue(response->applicationBundle())) {
+  if (!isSendableDeviceId(response->applicationBundle())) {
     // Stored, it would make every later registration fail before anything is sent.
-    const std::string reason =
-        "The device identifier received cannot be used " + unsendableReason() + ": not stored";
+    const std::string reason = "The device identifier received cannot be used " +
+                               unsendableDeviceIdReason() + ": not stored";
     Log::warning(reason);
     return Unexpected(
         std::make_shared<const exceptions::Failure::UnknownError>(reason, std::exception_ptr()));
@@ -61,7 +63,7 @@ RepositoryResult<std::vector<CheckWithConfigurations>> DefaultDeviceRepository::
 }
 
 RepositoryResult<std::string> DefaultDeviceRepository::getID() {
-  return localDataSource_->getDeviceID();
+  return sendableStoredId(*localDataSource_, "none is sent");
 }
 
 }  // namespace zentavo::core

@@ -41,6 +41,8 @@ class DefaultDeviceRepository final : public DeviceRepository {
   RepositoryResult<std::vector<CheckWithConfigurations>> registerDevice(
       const Device& device) override;
 
+  // The stored identifier; DatabaseError when none can be read, or when it cannot be sent (said
+  // in the log).
   RepositoryResult<std::string> getID() override;
 
  private:

@@ -1,64 +1,72 @@
 #include "zentavo/network-contract/backend/client/http/url_for_log.hpp"
 
-#include <utility>
+#include <curl/curl.h>
+
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace zentavo::client {
 namespace {
 
-bool isAlpha(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+using CurlText = std::unique_ptr<char, decltype(&curl_free)>;
+
+// The part of a parsed URL as it stands in the URL (not decoded); none when it has none.
+std::optional<std::string> partOf(CURLU* url, CURLUPart part) {
+  char* text = nullptr;
+  if (curl_url_get(url, part, &text, 0) != CURLUE_OK || text == nullptr)
+    return std::nullopt;
+  const CurlText owned(text, &curl_free);
+  return std::string(owned.get());
 }
 
-bool isSchemeChar(char c) {
-  return isAlpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
-
-// Where the authority begins: past "scheme:" and the slashes after it when `url` starts with a
-// scheme, else at the start. As the transport reads it, a name followed by ":" is a scheme only
-// when a "/" follows; "host:8080/api" and "user:password@host" have none.
-size_t authorityStart(std::string_view url) {
-  size_t i = 0;
-  if (url.empty() || !isAlpha(url[0]))
-    return 0;
-  while (i < url.size() && isSchemeChar(url[i]))
-    ++i;
-  if (i + 1 >= url.size() || url[i] != ':' || url[i + 1] != '/')
-    return 0;
-  i += 1;
-  while (i < url.size() && url[i] == '/')
-    ++i;
-  return i;
-}
-
-// Where the password of `userInfo` begins, with the length of the separator before it: the first
-// ":", or the first "%3A" when it comes earlier.
-std::pair<size_t, size_t> passwordSeparator(std::string_view userInfo) {
-  size_t colon = userInfo.find(':');
-  for (size_t i = 0; i + 2 < userInfo.size() && i < colon; ++i) {
-    if (userInfo[i] == '%' && userInfo[i + 1] == '3' && (userInfo[i + 2] | 0x20) == 'a')
-      return {i, 3};
+// Where the first percent-encoded ":" of `user` begins.
+std::size_t encodedColon(std::string_view user) {
+  for (std::size_t i = 0; i + 2 < user.size(); ++i) {
+    if (user[i] == '%' && user[i + 1] == '3' && (user[i + 2] == 'A' || user[i + 2] == 'a'))
+      return i;
   }
-  return {colon, 1};
+  return std::string_view::npos;
+}
+
+std::string refused(std::string_view url) {
+  const std::size_t at = url.rfind('@');
+  if (at == std::string_view::npos)
+    return std::string(url);
+  return std::string(kUnparsedUserInformation) + std::string(url.substr(at));
 }
 
 }  // namespace
 
 std::string urlForLog(std::string_view url) {
-  const size_t authority = authorityStart(url);
-  size_t authorityEnd = url.find_first_of("/?#", authority);
-  if (authorityEnd == std::string_view::npos)
-    authorityEnd = url.size();
-  const size_t at = url.substr(0, authorityEnd).rfind('@');
-  if (at == std::string_view::npos || at < authority)
-    return std::string(url);
-  const auto [separator, length] = passwordSeparator(url.substr(authority, at - authority));
-  if (separator == std::string_view::npos)
-    return std::string(url);
-  const size_t password = authority + separator + length;
-  std::string out(url.substr(0, password));
-  out.append(kMask);
-  out.append(url.substr(at));
-  return out;
+  const UrlHandle handle(curl_url(), &curl_url_cleanup);
+  // The transport's own flags: a scheme guessed when there is none, any scheme read.
+  const std::string text(url);
+  if (!handle || text.size() != std::char_traits<char>::length(text.c_str()) ||
+      curl_url_set(handle.get(), CURLUPART_URL, text.c_str(),
+                   CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    return refused(url);
+
+  // Set only where there is one: setting a password adds user information to a URL without.
+  const std::optional<std::string> user = partOf(handle.get(), CURLUPART_USER);
+  bool masked = partOf(handle.get(), CURLUPART_PASSWORD).has_value();
+  if (user) {
+    if (const std::size_t colon = encodedColon(*user); colon != std::string_view::npos) {
+      const std::string kept = user->substr(0, colon + 3) + std::string(kMask);
+      if (curl_url_set(handle.get(), CURLUPART_USER, kept.c_str(), 0) != CURLUE_OK ||
+          curl_url_set(handle.get(), CURLUPART_PASSWORD, nullptr, 0) != CURLUE_OK)
+        return refused(url);
+      masked = false;
+    }
+  }
+  if (masked) {
+    const std::string mask(kMask);
+    if (curl_url_set(handle.get(), CURLUPART_PASSWORD, mask.c_str(), 0) != CURLUE_OK)
+      return refused(url);
+  }
+  const std::optional<std::string> written = partOf(handle.get(), CURLUPART_URL);
+  return written ? *written : refused(url);
 }
 
 }  // namespace zentavo::client

@@ -49,28 +49,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(HttpLogFormatTest, UrlsKeepEverythingButThePassword) {
+  // As the transport's URL parser reads each text.
   const std::pair<std::string, std::string> cases[] = {
       {"http://user:pa55@host:8080/device/p/v/check", "http://user:***@host:8080/device/p/v/check"},
-      {"https://user:p@ss:w@host/a?b=c@d", "https://user:***@host/a?b=c@d"},
       {"http://user@host/x", "http://user@host/x"},
       {"http://host/x?u=a:b@c", "http://host/x?u=a:b@c"},
-      {"not a url", "not a url"},
+      {"http://u:@host/", "http://u:***@host/"},
+      {"http://:pa55@host/", "http://:***@host/"},
       // Without a scheme the transport takes "http://" for granted.
-      {"user:pa55@127.0.0.1:8080/api", "user:***@127.0.0.1:8080/api"},
-      {"user:pa55@host", "user:***@host"},
-      {"127.0.0.1:8080/api", "127.0.0.1:8080/api"},
-      {"host:8080/a:b@c", "host:8080/a:b@c"},
-      {"http:user:pa55@host/x", "http:***@host/x"},
+      {"user:pa55@127.0.0.1:8080/api", "http://user:***@127.0.0.1:8080/api"},
+      {"user:pa55@host", "http://user:***@host/"},
+      {"127.0.0.1:8080/api", "http://127.0.0.1:8080/api"},
+      {"host:8080/a:b@c", "http://host:8080/a:b@c"},
+      // "http:" without slashes is the user name of a guessed "http://".
+      {"http:user:pa55@host/x", "http://http:***@host/x"},
       // The separator percent-encoded, in either case, with or without a scheme.
-      {"http://user%3Apa55@host/x", "http://user%3A***@host/x"},
-      {"user%3apa55@host:1/x", "user%3a***@host:1/x"},
-      {"http://us%3Aer:pa55@host/", "http://us%3A***@host/"},
+      {"http://user%3Apa55@host/x", "http://user%3a***@host/x"},
+      {"user%3apa55@host:1/x", "http://user%3a***@host:1/x"},
+      {"http://us%3Aer:pa55@host/", "http://us%3a***@host/"},
       // One to three slashes after the scheme, a scheme in any case, no path.
-      {"http:/user:pa55@host/x", "http:/user:***@host/x"},
-      {"HTTPS:///user:pa55@host", "HTTPS:///user:***@host"},
-      {"http://user:pa55@host?q#f", "http://user:***@host?q#f"},
+      {"http:/user:pa55@host/x", "http://user:***@host/x"},
+      {"HTTPS:///user:pa55@host", "https://user:***@host/"},
+      {"http://user:pa55@host?q#f", "http://user:***@host/?q#f"},
       {"http://user:pa55@[::1]:80/", "http://user:***@[::1]:80/"},
       {"", ""},
+      // Texts that the parser refuses: nothing up to their last "@".
+      {"not a url", "not a url"},
+      {"https://user:p@ss:w@host/a?b=c@d", "(URL that cannot be parsed)@d"},
+      {"http://u:pa55/d@127.0.0.1:8080/x", "(URL that cannot be parsed)@127.0.0.1:8080/x"},
+      {"http://u:pa55?d@127.0.0.1:8080", "(URL that cannot be parsed)@127.0.0.1:8080"},
+      {"http://u:pa55#d@127.0.0.1:8080", "(URL that cannot be parsed)@127.0.0.1:8080"},
+      {" http://u:pa55@host/x", "(URL that cannot be parsed)@host/x"},
+      {"\"http://u:pa55@host/x\"", "(URL that cannot be parsed)@host/x\""},
+      {"\xEF\xBB\xBFhttp://u:pa55@host/x", "(URL that cannot be parsed)@host/x"},
+      {"<http://u:pa55@host/x>", "(URL that cannot be parsed)@host/x>"},
+      {std::string("http://u:pa55@host/x\0y", 22),
+       "(URL that cannot be parsed)@host/x" + std::string("\0y", 2)},
   };
   for (const auto& [url, logged] : cases)
     EXPECT_EQ(urlForLog(url), logged) << url;
