@@ -1,5 +1,6 @@
 #include "keychain_linux.hpp"
 #include "zentavo/platform/platform.hpp"
+#include "zentavo/platform/repair_notices.hpp"
 #include "zentavo/platform/testing/fake_keychain.hpp"
 #include "zentavo/platform/testing/scoped_environment.hpp"
 #include "zentavo/platform/testing/temporary_directory.hpp"
@@ -166,6 +167,36 @@ TEST_F(FileKeychainTest, ItemFilesAre0600InA0700Folder) {
   const auto entries = entriesIn(holder_.folder());
   ASSERT_EQ(entries.size(), 1u);  // no temporary file left behind
   EXPECT_EQ(modeOf(entries.front()), 0600u);
+}
+
+// Something that is no folder in the keychain folder's place (a file, a link to a folder
+// elsewhere) is set aside before any call uses the folder, never followed, and said so.
+TEST_F(FileKeychainTest, SomethingElseInPlaceOfTheFolderIsSetAsideAndTold) {
+  std::vector<std::string> told;
+  setRepairNoticeSink([&told](std::string_view text) { told.emplace_back(text); });
+  const fs::path elsewhere = holder_.folder().parent_path() / "elsewhere";
+  const std::function<void()> damages[] = {
+      [&] { std::ofstream(holder_.folder()) << "not a folder"; },
+      [&] { fs::create_symlink(elsewhere, holder_.folder()); },
+  };
+  for (const auto& damage : damages) {
+    told.clear();
+    fs::create_directories(elsewhere);
+    damage();
+    std::string data;
+    EXPECT_EQ(keychain_.copyMatching("svc", "acct", data), S::itemNotFound);
+    EXPECT_EQ(keychain_.add("svc", "acct", "v"), S::success);
+    EXPECT_EQ(keychain_.copyMatching("svc", "acct", data), S::success);
+    EXPECT_EQ(modeOf(holder_.folder()), 0700u);
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(holder_.folder().string() + " is not a folder: set aside as " +
+                           holder_.folder().string() + ".damaged-"),
+              std::string::npos)
+        << told[0];
+    fs::remove_all(holder_.folder().parent_path());
+  }
+  setRepairNoticeSink(nullptr);
 }
 
 TEST_F(FileKeychainTest, AFolderWithWiderModeIsMadePrivateAgain) {

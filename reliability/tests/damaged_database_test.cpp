@@ -272,7 +272,11 @@ TEST(DamagedDatabaseLongPathTest, TheSetAsideEndsWithAnErrorThatNamesTheCause) {
   fs::create_directories(database / "inside");
   writeFile(database / "inside" / "kept.txt", "kept");
 
-  testbackend::TestBackend backend(hostBackendConfig());
+  // No token needed: the key store's paths are too long as well. So the registration is
+  // answered, and its store (after the exchange, with the host's logging on) meets the database.
+  auto config = hostBackendConfig();
+  config.clientId.clear();
+  testbackend::TestBackend backend(config);
   const auto host = startHostWithDebug(backend, dataFolder, bundleInfo);
   const std::vector<std::string> lines = host->remainingLines();
   const int status = host->wait();

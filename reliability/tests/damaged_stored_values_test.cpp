@@ -63,7 +63,6 @@ void PrintTo(const StoredDamageCase& damage, std::ostream* out) {
 
 constexpr char kTokenDropped[] = "The stored value of \"accessToken\" cannot be read";
 constexpr char kTokenUnusable[] = "The stored access token cannot be used";
-constexpr char kFolderSetAside[] = "is not a folder: set aside as ";
 
 const StoredDamageCase kDamageCases[] = {
     {"TokenFolder", Stored::token, ItemDamage::folder, kTokenDropped},
@@ -89,15 +88,14 @@ const StoredDamageCase kDamageCases[] = {
     {"DefaultsRandomBytes", Stored::defaults, ItemDamage::randomBytes, nullptr},
     {"DefaultsEmpty", Stored::defaults, ItemDamage::emptyFile, nullptr},
     {"DefaultsUnreadable", Stored::defaults, ItemDamage::unreadable, nullptr},
-    // The SDK's own folders replaced: set aside, and made again. The key store's WARNING comes
-    // before the host's logging switch.
+    // The SDK's own folders replaced: set aside, and made again. Their WARNINGs may come before
+    // the host's logging switch (the key store's always does).
     {"KeychainFolderAFile", Stored::keychainFolder, ItemDamage::randomBytes, nullptr},
     {"KeychainFolderAFifo", Stored::keychainFolder, ItemDamage::fifo, nullptr},
     {"KeychainFolderALink", Stored::keychainFolder, ItemDamage::linkToFolderElsewhere, nullptr},
-    {"DatabasesFolderAFile", Stored::databasesFolder, ItemDamage::randomBytes, kFolderSetAside},
-    {"DatabasesFolderAFifo", Stored::databasesFolder, ItemDamage::fifo, kFolderSetAside},
-    {"DatabasesFolderALink", Stored::databasesFolder, ItemDamage::linkToFolderElsewhere,
-     kFolderSetAside},
+    {"DatabasesFolderAFile", Stored::databasesFolder, ItemDamage::randomBytes, nullptr},
+    {"DatabasesFolderAFifo", Stored::databasesFolder, ItemDamage::fifo, nullptr},
+    {"DatabasesFolderALink", Stored::databasesFolder, ItemDamage::linkToFolderElsewhere, nullptr},
 };
 
 bool isRegularFile(const fs::path& path) {

@@ -381,9 +381,12 @@ TEST_F(ZentavoDatabaseTest, SomethingElseInPlaceOfTheFolderIsSetAside) {
     fs::create_directories(elsewhere);
     fs::create_directories(folder.parent_path());
     c.prepare(folder, elsewhere);
+    auto journal = std::make_shared<testing::LogJournal>();
+    Log::install(std::make_shared<testing::RecordingWriter<>>("w", journal));
     ZentavoDatabase database(makeDriver());
     const auto& queries = database.zentavoDatabaseQueries();
     database.transaction([&] { queries.insertDevice({"id", "b", "m", "s", 1}); });
+    Log::removeAll();
     EXPECT_EQ(queries.getLatestDevice().executeAsOne().applicationBundle, "id");
     EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder)));
     EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
@@ -395,6 +398,13 @@ TEST_F(ZentavoDatabaseTest, SomethingElseInPlaceOfTheFolderIsSetAside) {
     }
     ASSERT_EQ(aside.size(), 1U);
     EXPECT_FALSE(fs::is_directory(fs::symlink_status(aside[0])));
+    // One WARNING, which names the folder and where it went.
+    const auto entries = journal->entries();
+    ASSERT_EQ(entries.size(), 1U);
+    EXPECT_EQ(entries[0].message.level, LogLevel::WARNING);
+    EXPECT_THAT(entries[0].message.text.value_or(""),
+                ::testing::AllOf(::testing::HasSubstr(folder.string() + " is not a folder"),
+                                 ::testing::HasSubstr(aside[0].string())));
   }
 }
 
