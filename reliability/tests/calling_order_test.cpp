@@ -1,6 +1,6 @@
 // Calls that a host makes in a row from one thread through the public API take effect in the order
-// of the calls: of many checks only the last one's completion hears the verdicts, and of two user
-// ids set one after the other the later one is what the next check request carries. Each is
+// of the calls: of many checks only the last one's completion hears the verdicts, and of user ids
+// set one after the other the last one is what the next check request carries. Each is
 // repeated many times, since calls that race one another fall in the wrong order only now and
 // then.
 
@@ -124,17 +124,18 @@ TEST_F(CallingOrderTest, OfChecksInARowOnlyTheLastCompletionHearsTheVerdicts) {
   }
 }
 
-TEST_F(CallingOrderTest, OfTwoUserIdsInARowTheCheckRequestCarriesTheLater) {
+// Pairs of user ids, and in every tenth round a run of them, which the SDK takes in one go.
+TEST_F(CallingOrderTest, OfUserIdsInARowTheCheckRequestCarriesTheLast) {
   constexpr int kRounds = 200;
   TestBackend backend(backendConfig());
   start(backend);
 
   for (int round = 0; round < kRounds; ++round) {
     const std::size_t ticketsBefore = backend.count(Route::Check);
-    const std::string earlier = "a-" + std::to_string(round);
     const std::string later = "b-" + std::to_string(round);
     auto tally = std::make_shared<Tally>();
-    sdk().setUserId(earlier);
+    for (int i = 0; i < (round % 10 == 9 ? 30 : 1); ++i)
+      sdk().setUserId("a-" + std::to_string(round) + "-" + std::to_string(i));
     sdk().setUserId(later);
     sdk().check(tally->completion(round));
 

@@ -70,10 +70,15 @@ void BaseDovraSdkManager::collect(BroadcastChannel<T>& channel, const char* name
                std::make_shared<typename BroadcastChannel<T>::Subscription>(channel.subscribe());
            self->subscriptionCancels_.push_back([subscription] { subscription->cancel(); });
            for (;;) {
-             T value = co_await subscription->receive();
-             if (self->isStopped())
-               co_return;
-             handle(*self, std::move(value));
+             // The value waited for, then every value that has arrived meanwhile, in this same
+             // turn of the main queue: what the host sent on this channel before a command on
+             // another one is handled before anything that command starts here.
+             for (std::optional<T> value = co_await subscription->receive(); value;
+                  value = subscription->tryReceive()) {
+               if (self->isStopped())
+                 co_return;
+               handle(*self, std::move(*value));
+             }
            }
          });
 }
@@ -118,8 +123,8 @@ void BaseDovraSdkManager::setNewUserId(std::string id) {
   // Stored at once, on the main queue, as the identifier is taken from the channel (storing a text
   // in memory never blocks): identifiers are stored in the order the host set them, none waits on
   // the worker pool behind a later one, and since the facade offers values in the order of the
-  // calls, a check asked for after an identifier starts its pass behind it on this queue while
-  // this subscription keeps up (it takes one value per turn of the queue).
+  // calls and the subscription takes every value that has arrived in one turn, a pass that a
+  // check asked for after an identifier starts finds it stored.
   SetUserIdParams params{std::move(id)};
   auto ignored = sharedProvider()->setUserIdUseCase()->invokeInPlace(params);
   (void)ignored;

@@ -8,9 +8,12 @@
 // every later pass (periodic ones included) until the next check() replaces it. setUserId() tells
 // the SDK who uses the application, also before initialize().
 //
-// Every call may be made from any thread and returns without waiting for the back end. The main
-// queue must run for completions to arrive: on a thread of the host (runMainQueue(),
-// runMainQueueFor()) or on one the SDK starts (startMainThread()); see host.hpp.
+// Every call may be made from any thread and returns without waiting for the back end. Calls made
+// one after another from one thread take effect in that order: a check() after setUserId() sends
+// that identifier, and of checks asked for in a row the last one's completion is the one that
+// receives the verdicts. The main queue must run for completions to arrive: on a thread of the
+// host (runMainQueue(), runMainQueueFor()) or on one the SDK starts (startMainThread()); see
+// host.hpp.
 
 #include <any>
 #include <cstddef>

@@ -343,6 +343,29 @@ TEST_F(BroadcastChannelTest, EverySubscriberReceivesEveryValueInOrder) {
   EXPECT_EQ(two.values, all);
 }
 
+TEST_F(BroadcastChannelTest, TryReceiveTakesWhatHasArrivedWithoutWaiting) {
+  auto subscription = channel_.subscribe();
+  EXPECT_EQ(subscription.tryReceive(), std::nullopt);
+  bool first = false, second = false, third = false;
+  send("1", first);
+  drain();
+  send("2", second);
+  drain();
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(second);  // "1" not taken yet
+  EXPECT_EQ(subscription.tryReceive(), "1");
+  drain();
+  EXPECT_TRUE(second);  // taking "1" let "2" in
+  EXPECT_EQ(subscription.tryReceive(), "2");
+  EXPECT_EQ(subscription.tryReceive(), std::nullopt);
+
+  subscription.cancel();
+  send("3", third);
+  drain();
+  EXPECT_TRUE(third);
+  EXPECT_EQ(subscription.tryReceive(), std::nullopt);
+}
+
 TEST(BroadcastChannelThreadsTest, ConcurrentSendersLoseNothingForAWaitingSubscriber) {
   asio::io_context main;
   asio::thread_pool senders(4);

@@ -82,15 +82,19 @@ class BroadcastChannel {
         lock.unlock();
         return;  // `deliver` is dropped: the receive never completes
       }
-      if (latest_ && subscriber->taken < version_) {
-        subscriber->taken = version_;
-        T value = *latest_;
-        acceptPending(lock);
+      if (std::optional<T> value = take(subscriber, lock)) {
         lock.unlock();
-        deliver(std::move(value));
+        deliver(std::move(*value));
         return;
       }
       subscriber->waiting = std::move(deliver);
+    }
+
+    std::optional<T> tryTake(const std::shared_ptr<Subscriber>& subscriber) {
+      std::unique_lock lock(mutex_);
+      if (subscriber->cancelled)
+        return std::nullopt;
+      return take(subscriber, lock);
     }
 
     std::optional<T> latest() const {
@@ -115,6 +119,17 @@ class BroadcastChannel {
     }
 
    private:
+    // The latest value when `subscriber` has not taken it yet; accepts the next waiting send.
+    std::optional<T> take(const std::shared_ptr<Subscriber>& subscriber,
+                          std::unique_lock<std::mutex>& lock) {
+      if (!latest_ || subscriber->taken >= version_)
+        return std::nullopt;
+      subscriber->taken = version_;
+      T value = *latest_;
+      acceptPending(lock);
+      return value;
+    }
+
     bool everyoneTookLatest() const {
       for (const auto& subscriber : subscribers_) {
         if (subscriber->taken < version_)
@@ -170,6 +185,10 @@ class BroadcastChannel {
 
     // Leaves the channel; the waiting receive and every later one never complete. Any thread.
     void cancel() { state_->cancel(subscriber_); }
+
+    // The next value this subscriber has not taken yet, when there is one now; never waits. A
+    // cancelled subscription takes nothing.
+    std::optional<T> tryReceive() { return state_->tryTake(subscriber_); }
 
     // Waits for the next value this subscriber has not taken yet.
     asio::awaitable<T> receive() {
