@@ -44,7 +44,8 @@ void BaseServiceProvider::init(std::string apiBaseUrl, std::string apiKey, std::
   identifiersRepository_.set(identifiers);
   auto checks = std::make_shared<DefaultChecksRepository>(remote);
   checksRepository_.set(checks);
-  auto devices = std::make_shared<DefaultDeviceRepository>(remote, localDataSource, identifiers);
+  auto devices = std::make_shared<DefaultDeviceRepository>(remote, localDataSource, identifiers,
+                                                           getOSVersion, stopGate_);
   deviceRepository_.set(devices);
 
   // 11: the platform objects.
