@@ -77,7 +77,8 @@ class BaseServiceProvider {
   const asio::any_io_executor& dispatcher() const { return dispatcher_; }
 
   // The start that this container serves: once it is stopped (the manager's stop() does so), the
-  // container stores nothing more. Made with the container; any thread.
+  // container stores nothing more (no device identifier, no access token). Made with the
+  // container; any thread.
   const std::shared_ptr<StopGate>& stopGate() const { return stopGate_; }
 
   // The transport that init() hands to the builder for the back-end client's two HTTP clients,
