@@ -145,22 +145,12 @@ void damage(ItemDamage kind, const fs::path& file, const fs::path& elsewhere,
   }
 }
 
-struct StartOutcome {
-  std::vector<std::string> lines;  // standard output and error, log lines included
-  int status = 0;
-};
-
-StartOutcome startOnce(const testbackend::TestBackend& backend, const fs::path& dataFolder,
-                       const fs::path& bundleInfo) {
+// Standard output and error, log lines included.
+HostRun startOnce(const testbackend::TestBackend& backend, const fs::path& dataFolder,
+                  const fs::path& bundleInfo) {
   std::vector<std::string> argv = hostArguments(backend, "60");
   argv.emplace_back("--debug");
-  ChildProcess host(std::move(argv), hostEnvironment(dataFolder, bundleInfo), true);
-  StartOutcome outcome;
-  if (!host.started())
-    return outcome;
-  outcome.lines = host.remainingLines();
-  outcome.status = host.wait();
-  return outcome;
+  return runHostToEnd(std::move(argv), hostEnvironment(dataFolder, bundleInfo), true);
 }
 
 class DamagedStoredValuesTest : public ::testing::TestWithParam<StoredDamageCase> {};
@@ -190,7 +180,7 @@ TEST_P(DamagedStoredValuesTest, TheFirstStartEndsWithAVerdictAndSoDoesTheNext) {
   testbackend::TestBackend backend(hostBackendConfig());
   for (int start = 1; start <= 2; ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
-    const StartOutcome outcome = startOnce(backend, dataFolder, bundleInfo);
+    const HostRun outcome = startOnce(backend, dataFolder, bundleInfo);
     EXPECT_THAT(outcome.lines, Contains(StartsWith("action=")));
     EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
         << "wait status " << outcome.status;

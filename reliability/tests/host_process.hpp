@@ -11,6 +11,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/child_process.hpp"
@@ -104,6 +105,26 @@ inline std::unique_ptr<ChildProcess> startHostWithDebug(const testbackend::TestB
   argv.push_back("--debug");
   return std::make_unique<ChildProcess>(std::move(argv), hostEnvironment(dataFolder, bundleInfo),
                                         true);
+}
+
+// What a run of zentavo-host printed (standard output, with standard error when asked) and its
+// wait status; -1 when it could not be started.
+struct HostRun {
+  std::vector<std::string> lines;
+  int status = -1;
+};
+
+// Runs zentavo-host with `argv` and `environment` to its end.
+inline HostRun runHostToEnd(std::vector<std::string> argv,
+                            const std::vector<std::string>& environment,
+                            bool withStandardError = false) {
+  ChildProcess host(std::move(argv), environment, withStandardError);
+  HostRun run;
+  if (!host.started())
+    return run;
+  run.lines = host.remainingLines();
+  run.status = host.wait();
+  return run;
 }
 
 }  // namespace zentavo::reliability

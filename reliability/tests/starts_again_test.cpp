@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,9 +77,13 @@ class StartsAgainTest : public ::testing::Test {
     return config;
   }
 
-  static sdk::InitializeStatus start(const TestBackend& backend) {
+  static sdk::InitializeStatus start(const TestBackend& backend,
+                                     std::optional<bool> debugLogging = std::nullopt) {
+    std::optional<sdk::Params> params;
+    if (debugLogging)
+      params = sdk::Params{{"debugLoggingEnabled", *debugLogging}};
     return sdk().initialize(backend.baseUrl(), CoreStartSetting::kApiKey, backend.tokenUrl(),
-                            CoreStartSetting::kClientId, CoreStartSetting::kClientSecret);
+                            CoreStartSetting::kClientId, CoreStartSetting::kClientSecret, params);
   }
 
   // Asks for a check and waits for its first outcome.
@@ -210,6 +215,65 @@ TEST_F(StartsAgainTest, StartsAmongConcurrentCallsEndWithOneWorkingEngine) {
   ASSERT_TRUE(start(good).started);
   EXPECT_THAT(checkOnce(), Each(StartsWith("safe/")));
   faulty.setChaos(std::nullopt);
+}
+
+// Starts that switch debug logging on and off, among checks, user ids and application-state
+// notifications, from four threads while the main queue runs: each start stops the engine before
+// it, whose logging switch-off removes the log writers while that engine's workers may still be
+// writing the lines of their exchanges.
+TEST_F(StartsAgainTest, StartsSwitchingDebugLoggingAmongCallsFromFourThreads) {
+  constexpr int kThreads = 4;
+  constexpr int kRounds = 60;
+  TestBackend backend(backendConfig("SAFE"));
+  auto outcomes = std::make_shared<Outcomes>();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        (void)start(backend, (t + round) % 2 == 0);
+        sdk().check(outcomes->completion());
+        sdk().setUserId("user-" + std::to_string(t) + "-" + std::to_string(round));
+        sdk::postWillResignActive();
+        sdk::postDidBecomeActive();
+      }
+    });
+  }
+  for (auto& thread : threads)
+    thread.join();
+  ASSERT_TRUE(start(backend, false).started);
+  EXPECT_THAT(checkOnce(), Each(StartsWith("safe/")));
+}
+
+// A registration that its back end answers late, after a second start has replaced the start that
+// sent it: the identifier in that answer is not stored, so the next start registers under the one
+// that the second start's back end gave.
+TEST_F(StartsAgainTest, ARegistrationAnsweredAfterItsStartWasReplacedStoresNothing) {
+  auto lateConfig = backendConfig("MONITOR");
+  lateConfig.deviceId = "dev-A";
+  TestBackend late(lateConfig);
+  auto currentConfig = backendConfig("SAFE");
+  currentConfig.deviceId = "dev-B";
+  TestBackend current(currentConfig);
+  late.holdUntil(Route::Register, 2);  // until the release below
+
+  ASSERT_TRUE(start(late).started);
+  auto outcomes = std::make_shared<Outcomes>();
+  sdk().check(outcomes->completion());
+  ASSERT_TRUE(late.waitForRequests(Route::Register, 1, kGuard));
+  ASSERT_TRUE(start(current).started);
+  // The second start has stored its identifier before its first verdict.
+  ASSERT_TRUE(outcomes->waitFor(1));
+  late.release(Route::Register);
+  // The replaced start's registration has ended once its engine has let its connections go.
+  ASSERT_TRUE(late.waitUntilIdle(kGuard));
+
+  // (A registration refused for want of a token is sent again with one.)
+  const std::size_t before = current.count(Route::Register);
+  ASSERT_TRUE(start(current).started);
+  ASSERT_TRUE(current.waitForRequests(Route::Register, before + 1, kGuard));
+  EXPECT_EQ(current.requests(Route::Register)[before].header("X-DeviceId"),
+            std::optional<std::string>("dev-B"));
+  EXPECT_THAT(outcomes->received(), Each(StartsWith("safe/")));
 }
 
 }  // namespace

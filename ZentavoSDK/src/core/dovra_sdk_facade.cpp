@@ -3,6 +3,7 @@
 #include "core/check_observer.hpp"
 #include "core/detection_registry.hpp"
 #include "di/service_provider.hpp"
+#include "zentavo/shared/common/logging/kept_lines.hpp"
 #include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/common/runtime/runtime.hpp"
 
@@ -42,6 +43,9 @@ void DovraSDKFacade::applyParams(const std::optional<Params>& params) {
 InitializeStatus DovraSDKFacade::initialize(const InitializeArguments& arguments,
                                             const std::optional<Params>& params) {
   applyParams(params);
+  // What the building below heals (a seed replaced, a key store lock not had) it logs before
+  // this start's logging switch: kept for the switch, which writes or drops it.
+  core::KeepUnwrittenLines keep;
   std::shared_ptr<DovraSDKManager> manager;
   try {
     manager = std::make_shared<DovraSDKManager>(dispatchers_);
@@ -56,24 +60,30 @@ InitializeStatus DovraSDKFacade::initialize(const InitializeArguments& arguments
     return InitializeStatus{false, "Unknown failure while starting the SDK"};
   }
 
+  core::KeptLines kept = keep.take();
+  bool debugLogging = false;
   {
     // One engine runs: the earlier manager stops before the new one starts. Under the lock, so
     // that concurrent starts end with the manager the facade holds as the only one running, and
-    // each stop reaches the main queue before the start that follows it.
+    // each stop, with its logging switch-off, comes before the start that follows it.
     std::lock_guard lock(mutex_);
+    debugLogging = isDebugLoggingEnabled_.load();
     std::shared_ptr<DovraSDKManager> previous = std::exchange(dovraSDKManager_, manager);
     if (previous)
       previous->stop();
     try {
       std::weak_ptr<DovraSDKManager> weak = manager;
-      manager->initialize(commands_, [weak](const auto& checks) {
-        // A registration that ends after a later start serves nobody.
-        auto started = weak.lock();
-        if (!started || started->isStopped())
-          return;
-        appendDetections(*started, checks);
-        started->detectAll(core::TriggeredBy::INIT);
-      });
+      manager->initialize(
+          commands_,
+          [weak](const auto& checks) {
+            // A registration that ends after a later start serves nobody.
+            auto started = weak.lock();
+            if (!started || started->isStopped())
+              return;
+            appendDetections(*started, checks);
+            started->detectAll(core::TriggeredBy::INIT);
+          },
+          core::BaseDovraSdkManager::StartLogging{debugLogging, std::move(kept)});
     } catch (const std::exception& e) {
       // Not reached with a wired provider (checked above). The earlier manager has stopped, so
       // none is kept: check() then answers notInitialized rather than waiting for nobody.
@@ -82,7 +92,10 @@ InitializeStatus DovraSDKFacade::initialize(const InitializeArguments& arguments
       return InitializeStatus{false, e.what()};
     }
   }
-  commands_.logging(isDebugLoggingEnabled_.load());
+  // The switch has taken effect in the manager's start, so that nothing that the start writes
+  // after its start message is lost, also on the host's thread right after this returns; the
+  // command facade still carries it, as it always has.
+  commands_.logging(debugLogging);
   return InitializeStatus{};
 }
 

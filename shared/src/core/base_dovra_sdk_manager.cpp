@@ -46,9 +46,12 @@ BaseDovraSdkManager::BaseDovraSdkManager(Dispatchers dispatchers)
     : dispatchers_(std::move(dispatchers)),
       loggingSwitch_([this] { return sharedProvider()->logger(); }) {}
 
-void BaseDovraSdkManager::initialize(DovraSdk& dovraSdk, RegistrationCallback onRegister) {
+void BaseDovraSdkManager::initialize(DovraSdk& dovraSdk, RegistrationCallback onRegister,
+                                     std::optional<StartLogging> logging) {
   Log::debug("Dovra SDK init");
   dovraSdk_.set(&dovraSdk);
+  if (logging)
+    switchLoggingAtStart(std::move(*logging));
   setCollectors();
   RegisterHardwareParameters params{sharedProvider()->deviceInfoProvider()->device()};
   launch(dispatchers_.main(), "registration",
@@ -101,8 +104,18 @@ void BaseDovraSdkManager::setCollectors() {
 }
 
 void BaseDovraSdkManager::stop() {
-  if (stopped_.exchange(true))
+  // The switch-off is part of the stop, on the stopping thread: once stop() returns, no writer
+  // that this manager installed is left (they hold its container), and a later start's switch
+  // comes after it.
+  const bool first = stopGate_.stop([this] {
+    if (loggingSwitch_.loggerEnabled())
+      loggingSwitch_.apply(false);
+  });
+  if (!first)
     return;
+  // What the container would still store, such as a registration's identifier on its way.
+  if (sharedProvider_.isSet())
+    sharedProvider()->stopGate()->stop();
   asio::post(dispatchers_.main(), [self = shared_from_this()] { self->endTasks(); });
 }
 
@@ -110,13 +123,22 @@ void BaseDovraSdkManager::endTasks() {
   for (auto& cancel : std::exchange(subscriptionCancels_, {}))
     cancel();
   periodicCancel_->emit(asio::cancellation_type::terminal);
-  // The writers this manager installed hold its container; a later manager installs its own.
-  if (loggingSwitch_.loggerEnabled())
-    loggingSwitch_.apply(false);
 }
 
 void BaseDovraSdkManager::logging(bool enable) {
-  loggingSwitch_.apply(enable);
+  stopGate_.runIfWanted([&] {
+    if (!switchedAtStart_)
+      loggingSwitch_.apply(enable);
+  });
+}
+
+void BaseDovraSdkManager::switchLoggingAtStart(StartLogging logging) {
+  stopGate_.runIfWanted([&] {
+    switchedAtStart_ = true;
+    loggingSwitch_.apply(logging.enable);
+    if (logging.enable)
+      logging.kept.writeAll();
+  });
 }
 
 void BaseDovraSdkManager::setNewUserId(std::string id) {
@@ -257,6 +279,8 @@ void BaseDovraSdkManager::detectAll(TriggeredBy triggeredBy) {
 }
 
 asio::awaitable<void> BaseDovraSdkManager::pass(TriggeredBy triggeredBy) {
+  if (isStopped())
+    co_return;  // stopped since detectAll() started it
   Log::debug(std::string("Action Interface - Observer: ") + (observer_ ? "true" : "false"));
   Clock& clock = dispatchers_.clock();
   const auto mark = clock.monotonicNow();
@@ -269,7 +293,9 @@ asio::awaitable<void> BaseDovraSdkManager::pass(TriggeredBy triggeredBy) {
   const bool isForeground = sharedProvider()->foregroundObserver()->inForeground();
 
   SendChecksForActionParameters params{std::move(results), isForeground};
-  auto sent = co_await sharedProvider()->sendChecksForActionUseCase()->invoke(std::move(params));
+  // Like the registration, a send that no worker has taken up by the stop is not made.
+  auto sent = co_await sharedProvider()->sendChecksForActionUseCase()->invoke(
+      std::move(params), [this] { return !isStopped(); });
   if (isStopped())
     co_return;
   if (sent.has_value()) {

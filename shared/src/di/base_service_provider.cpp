@@ -12,6 +12,7 @@
 #include "data/repository/default_checks_repository.hpp"
 #include "data/repository/default_device_repository.hpp"
 #include "data/repository/default_identifiers_repository.hpp"
+#include "data/settings/stoppable_settings_store.hpp"
 #include "zentavo/network-contract/backend/client/http/usable_url.hpp"
 #include "zentavo/network-contract/backend/client/zentavo_service_builder.hpp"
 
@@ -31,15 +32,19 @@ void BaseServiceProvider::init(std::string apiBaseUrl, std::string apiKey, std::
                                std::shared_ptr<SystemObserver> platformSystemObserver,
                                std::shared_ptr<ForegroundObserver> platformForegroundObserver,
                                std::shared_ptr<DeviceInfoProvider> platformDeviceInfoProvider) {
-  // 1-3: the back-end service. The builder refuses before anything here is set.
+  // 1-3: the back-end service. The builder refuses before anything here is set. The access token
+  // is stored only while this start is wanted.
   const std::string baseUrl = client::ZentavoServiceBuilder::normaliseBaseUrl(apiBaseUrl);
+  std::shared_ptr<client::SettingsStore> settingsStore = settings();
+  if (settingsStore != nullptr)
+    settingsStore = std::make_shared<StoppableSettingsStore>(std::move(settingsStore), stopGate_);
   client::ZentavoServiceBuilder builder;
   builder.baseUrl(std::move(apiBaseUrl))
       .apiKey(std::move(apiKey))
       .appVersion(std::move(appVersion))
       .packageName(std::move(packageName))
       .logger(SdkLogger::instance())
-      .settings(settings())
+      .settings(std::move(settingsStore))
       .oAuth2Credentials(oAuth2Credentials.toRemoteOauth2Credentials())
       .engine(httpEngine_);
   std::shared_ptr<client::ApiService> api = builder.build();
@@ -64,7 +69,8 @@ void BaseServiceProvider::init(std::string apiBaseUrl, std::string apiKey, std::
   identifiersRepository_.set(identifiers);
   auto checks = std::make_shared<DefaultChecksRepository>(remote);
   checksRepository_.set(checks);
-  auto devices = std::make_shared<DefaultDeviceRepository>(remote, localDataSource, identifiers);
+  auto devices = std::make_shared<DefaultDeviceRepository>(remote, localDataSource, identifiers,
+                                                           getOSVersion, stopGate_);
   deviceRepository_.set(devices);
 
   // 11: the platform objects.

@@ -375,6 +375,45 @@ TEST_F(ManagerTest, LoggingSwitchOnTwiceOffAndOnAgain) {
   EXPECT_EQ(sinkLines, expected);
 }
 
+// The switch that a start brings to initialize() takes effect there, after the start message and
+// before any queue runs, and writes the lines that the start kept; the values of the logging
+// channel then change nothing; stop() switches it off before it returns.
+TEST_F(ManagerTest, AStartsOwnSwitchTakesEffectInInitializeAndEndsWithTheStop) {
+  Log::removeAll();  // as on a first start
+  KeptLines kept;
+  kept.messages.push_back(
+      LogMessage{LogLevel::WARNING, std::nullopt, std::nullopt, "seed replaced"});
+  auto manager = makeManager();
+  manager->initialize(
+      facade_, [](const auto&) {}, BaseDovraSdkManager::StartLogging{true, kept});
+  const auto sinkLines = [this] {
+    std::vector<std::string> lines;
+    for (const auto& entry : journal_->entries()) {
+      if (entry.writer == "sink")
+        lines.push_back(entry.message.text.value_or("null"));
+    }
+    return lines;
+  };
+  const std::vector<std::string> expected{
+      "Dovra SDK logger is enabled! Make sure to disable it in production builds.",
+      "seed replaced"};
+  EXPECT_EQ(sinkLines(), expected);
+
+  facade_.logging(false);
+  drain();
+  facade_.logging(true);
+  drain();
+  EXPECT_TRUE(Log::hasWriters());
+  const auto after = sinkLines();
+  EXPECT_EQ(std::count(after.begin(), after.end(), expected.front()), 1);
+  EXPECT_EQ(std::count(after.begin(), after.end(), "Dovra SDK logger is already enabled!"), 0);
+
+  manager->stop();
+  EXPECT_FALSE(Log::hasWriters());
+  EXPECT_TRUE(provider_->stopGate()->isStopped());
+  drain();
+}
+
 TEST_F(ManagerTest, ASecondManagerReceivesTheLatestCommands) {
   auto first = makeManager();
   initialize(first, {operation()});

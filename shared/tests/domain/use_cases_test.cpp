@@ -30,6 +30,7 @@ namespace {
 
 using client::Metadata;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::Pair;
 using namespace testing;
 
@@ -53,8 +54,10 @@ struct DataPath {
       std::make_shared<DefaultIdentifiersRepository>();
   std::shared_ptr<RemoteDataSourceImpl> remote =
       std::make_shared<RemoteDataSourceImpl>(api, network);
+  // The start that the repository serves.
+  std::shared_ptr<StopGate> start = std::make_shared<StopGate>();
   std::shared_ptr<DefaultDeviceRepository> devices = std::make_shared<DefaultDeviceRepository>(
-      remote, local, identifiers, [this] { return parseOSVersion(osVersion); });
+      remote, local, identifiers, [this] { return parseOSVersion(osVersion); }, start);
   std::shared_ptr<DefaultChecksRepository> checks =
       std::make_shared<DefaultChecksRepository>(remote);
   std::shared_ptr<RegisterHardwareUseCase> registerHardware =
@@ -253,6 +256,18 @@ TEST(RegisterHardwareTest, StoresTheAssignedIdentifierAndSendsItOnTheNextRegistr
   EXPECT_THAT(registers[1].metadata,
               ElementsAre(Pair("X-DeviceId", "assigned-1"), Pair("X-UserId", "user-7")));
   EXPECT_EQ(registers[1].params, DataPath::registeredDevice().toPairs());
+}
+
+// The answer to a registration of a start that has been stopped meanwhile (replaced by a later
+// one) is not stored, so that it cannot stand in for the identifier that the later start stores.
+TEST(RegisterHardwareTest, AnAnswerForAStoppedStartIsNotStored) {
+  DataPath path;
+  path.api->answerRegister(client::DeviceResponse("assigned-late", {}, {}));
+  path.start->stop();
+  const auto outcome = path.registerDevice();
+  EXPECT_THAT(describe(outcome), HasSubstr("not stored"));
+  EXPECT_EQ(path.api->registers().size(), 1U);
+  EXPECT_TRUE(path.local->saved().empty());
 }
 
 // An identifier that could not go out as the "X-DeviceId" value: from the answer it is not

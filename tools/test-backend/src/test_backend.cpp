@@ -440,6 +440,23 @@ void TestBackend::holdUntil(Route route, std::size_t count) {
   hold.arrived = 0;
 }
 
+void TestBackend::release(Route route) {
+  std::lock_guard lock(impl_->mutex);
+  Hold& hold = impl_->holds[route];
+  hold = Hold{0, 0, hold.round + 1};
+  impl_->changed.notify_all();
+}
+
+bool TestBackend::waitForRequests(Route route, std::size_t count,
+                                  std::chrono::milliseconds timeout) const {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->changed.wait_for(lock, timeout, [&] {
+    return std::count_if(impl_->recorded.begin(), impl_->recorded.end(), [&](const auto& r) {
+             return r.route == route;
+           }) >= static_cast<std::ptrdiff_t>(count);
+  });
+}
+
 void TestBackend::setChaos(std::optional<ChaosConfig> chaos) {
   std::lock_guard lock(impl_->mutex);
   impl_->chaos = std::move(chaos);

@@ -32,6 +32,10 @@ namespace zentavo::sdk {
 class DovraSDKFacade;
 
 // Options of initialize(). Only "debugLoggingEnabled" is read, and only when it holds a bool.
+// With it true, the SDK's log lines go to standard output from within initialize() on (the
+// WARNING and ERROR lines of what the start repaired while it collected the device's facts come
+// first), so that everything the start writes shows, also the ERROR of a call made right after
+// initialize() returns.
 using Params = std::map<std::string, std::any>;
 
 using CheckOutcome = Result<Action, SDKError>;
@@ -58,8 +62,9 @@ class DovraSDK {
   // Starts the SDK with the back end at `apiBaseUrl`, the API key and the OAuth2 client
   // credentials (token endpoint, client id, client secret). Blocks the calling thread while it
   // collects the device's facts. A second call replaces the running SDK: the earlier one stops
-  // (its passes still in flight deliver nothing, and it gives back its connections, database and
-  // tasks once they end) and verdicts come from the latest start only; the latest check()
+  // (its passes still in flight deliver nothing, its registration still in flight stores
+  // nothing, and it gives back its connections, database and tasks once they end) and verdicts
+  // come from the latest start only; the latest check()
   // completion, the user id and the debug-logging switch carry over. Calls from several threads
   // at once leave the last one to take over running. Never throws.
   ZENTAVO_SDK_API InitializeStatus initialize(const std::string& apiBaseUrl,

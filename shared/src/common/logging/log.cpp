@@ -2,11 +2,17 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "zentavo/shared/common/logging/kept_lines.hpp"
+
 namespace zentavo::core {
 namespace {
+
+// The keeper of this thread's unwritten lines, if one lives.
+thread_local KeepUnwrittenLines* threadKeeper = nullptr;
 
 using WriterList = std::vector<std::shared_ptr<LogWriter>>;
 
@@ -49,6 +55,14 @@ void dispatch(const WriterList& writers, const LogMessage& message) noexcept {
 
 void Log::log(LogLevel level, std::string_view text) noexcept {
   if (!hasWriters()) {
+    if (threadKeeper != nullptr && level >= LogLevel::WARNING) {
+      try {
+        KeepUnwrittenLines::keepIfWanted(
+            LogMessage{level, std::nullopt, std::nullopt, std::string(text)});
+      } catch (...) {
+        // Out of memory while building the message: the message is lost.
+      }
+    }
     return;
   }
   auto writers = snapshot();
@@ -64,6 +78,7 @@ void Log::log(LogLevel level, std::string_view text) noexcept {
 
 void Log::write(const LogMessage& message) noexcept {
   if (!hasWriters()) {
+    KeepUnwrittenLines::keepIfWanted(message);
     return;
   }
   dispatch(*snapshot(), message);
@@ -101,7 +116,10 @@ bool Log::isLoggable(LogLevel level) noexcept {
   if (!hasWriters()) {
     return false;
   }
-  for (const auto& writer : *snapshot()) {
+  // Named, so that the list and its writers live until the loop ends: a range-for over
+  // *snapshot() would keep only a reference into a list that a removeAll() may free meanwhile.
+  const auto writers = snapshot();
+  for (const auto& writer : *writers) {
     try {
       if (writer->isLoggable(level)) {
         return true;
@@ -111,6 +129,52 @@ bool Log::isLoggable(LogLevel level) noexcept {
     }
   }
   return false;
+}
+
+void KeptLines::writeAll() const {
+  for (const auto& message : messages)
+    Log::write(message);
+  if (notKept > 0) {
+    Log::warning(std::to_string(notKept) +
+                 " further warnings and errors of the start were not kept");
+  }
+}
+
+KeepUnwrittenLines::KeepUnwrittenLines() : outer_(threadKeeper) {
+  threadKeeper = this;
+}
+
+KeepUnwrittenLines::~KeepUnwrittenLines() {
+  stop();
+}
+
+void KeepUnwrittenLines::stop() noexcept {
+  if (!keeping_)
+    return;
+  keeping_ = false;
+  if (threadKeeper == this)
+    threadKeeper = outer_;
+}
+
+KeptLines KeepUnwrittenLines::take() {
+  stop();
+  return std::exchange(kept_, KeptLines{});
+}
+
+void KeepUnwrittenLines::keepIfWanted(const LogMessage& message) noexcept {
+  KeepUnwrittenLines* keeper = threadKeeper;
+  if (keeper == nullptr || message.level < LogLevel::WARNING)
+    return;
+  KeptLines& kept = keeper->kept_;
+  if (kept.messages.size() >= kLimit) {
+    ++kept.notKept;
+    return;
+  }
+  try {
+    kept.messages.push_back(message);
+  } catch (...) {
+    ++kept.notKept;  // out of memory: counted, not kept
+  }
 }
 
 }  // namespace zentavo::core

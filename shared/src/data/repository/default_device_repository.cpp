@@ -56,8 +56,20 @@ RepositoryResult<std::vector<CheckWithConfigurations>> DefaultDeviceRepository::
   }
   const DeviceEntity entity(response->applicationBundle(), made.brand(), made.model(),
                             made.deviceSeed(), made.timestamp());
-  auto saved = localDataSource_->saveDeviceID(entity);
-  (void)saved;  // a failed save raises; the result itself says nothing more
+  // Whether the start is still wanted and the save are one step with its stop: a start replaced
+  // while its answer was on the way stores nothing, so that the stored identifier is always one
+  // that the latest start's back end gave.
+  const auto save = [&] {
+    auto saved = localDataSource_->saveDeviceID(entity);
+    (void)saved;  // a failed save raises; the result itself says nothing more
+  };
+  if (stopGate_ == nullptr) {
+    save();
+  } else if (!stopGate_->runIfWanted(save)) {
+    return Unexpected(std::make_shared<const exceptions::Failure::UnknownError>(
+        "The start was stopped: the device identifier received is not stored",
+        std::exception_ptr()));
+  }
 
   return checkTypeToOperate(*response, osVersion_);
 }

@@ -1,5 +1,7 @@
 #include "zentavo/shared/common/logging/log.hpp"
 
+#include "zentavo/shared/common/logging/kept_lines.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -178,6 +180,50 @@ TEST_F(LogTest, ListChangesWhileThreadsWriteDeliverWholeMessages) {
   for (const auto& entry : journal_->entries()) {
     EXPECT_THAT(*entry.message.text, ::testing::MatchesRegex("thread [0-9] message [0-9]+"));
   }
+}
+
+TEST_F(LogTest, AKeeperKeepsTheWarningsAndErrorsOfItsThreadThatNoWriterReceived) {
+  KeepUnwrittenLines keep;
+  Log::debug("not kept: below WARNING");
+  Log::warning("seed replaced");
+  Log::write(textMessage(LogLevel::ERROR, "lock not had"));
+  std::thread([] { Log::warning("not kept: another thread"); }).join();
+  Log::install(recorder("w"));
+  Log::warning("not kept: a writer received it");
+  const KeptLines kept = keep.take();
+  Log::error("not kept: taken already");
+
+  EXPECT_THAT(kept.messages, ElementsAre(textMessage(LogLevel::WARNING, "seed replaced"),
+                                         textMessage(LogLevel::ERROR, "lock not had")));
+  EXPECT_EQ(kept.notKept, 0U);
+  kept.writeAll();
+  const auto entries = journal_->entries();
+  ASSERT_EQ(entries.size(), 4U);
+  EXPECT_EQ(entries[2], (Entry{"w", textMessage(LogLevel::WARNING, "seed replaced")}));
+  EXPECT_EQ(entries[3], (Entry{"w", textMessage(LogLevel::ERROR, "lock not had")}));
+}
+
+TEST_F(LogTest, AKeeperKeepsAtMostItsLimitAndCountsTheRest) {
+  KeptLines kept;
+  {
+    KeepUnwrittenLines keep;
+    for (std::size_t i = 0; i < KeepUnwrittenLines::kLimit + 5; ++i)
+      Log::warning("line " + std::to_string(i));
+    kept = keep.take();
+  }
+  EXPECT_EQ(kept.messages.size(), KeepUnwrittenLines::kLimit);
+  EXPECT_EQ(
+      kept.messages.back(),
+      textMessage(LogLevel::WARNING, "line " + std::to_string(KeepUnwrittenLines::kLimit - 1)));
+  EXPECT_EQ(kept.notKept, 5U);
+
+  Log::install(recorder("w"));
+  kept.writeAll();
+  const auto entries = journal_->entries();
+  ASSERT_EQ(entries.size(), KeepUnwrittenLines::kLimit + 1);
+  EXPECT_EQ(entries.back(),
+            (Entry{"w", textMessage(LogLevel::WARNING,
+                                    "5 further warnings and errors of the start were not kept")}));
 }
 
 }  // namespace

@@ -7,18 +7,22 @@
 //
 // Ownership: always held by a std::shared_ptr; every task it starts holds it too, so it lives
 // until stop() and then until its work in flight has ended. stop() ends the manager for good: its
-// subscriptions to the facade's channels and its periodic loop end, a registration or pass still
-// in flight delivers nothing and sends nothing more, and the manager with its container is let go
-// once that work is over. Threads: construct it, set the provider and call initialize() on any
-// one thread; stop() and isStopped() from any thread; everything else (its channel
-// subscriptions, the registration task, passes, the periodic loop, detectAll(), operations(),
-// observer calls) runs on the main queue, where all of its state lives, so no lock guards it.
+// logging switch is switched off at once, its subscriptions to the facade's channels and its
+// periodic loop end, a registration or pass still in flight delivers, stores and sends nothing
+// more, and the manager with its container is let go once that work is over. Threads: construct
+// it, set the provider and call initialize() on any one thread; stop() and isStopped() from any
+// thread; everything else (its channel subscriptions, the registration task, passes, the periodic
+// loop, detectAll(), operations(), observer calls) runs on the main queue, where its state lives.
+// Only the logging switch is reached from other threads too (by initialize() and stop()): the
+// stop gate's lock guards it.
 
+#include "zentavo/shared/common/logging/kept_lines.hpp"
 #include "zentavo/shared/common/logging/logging_switch.hpp"
 #include "zentavo/shared/common/models/check_with_configurations.hpp"
 #include "zentavo/shared/common/models/triggered_by.hpp"
 #include "zentavo/shared/common/runtime/dispatchers.hpp"
 #include "zentavo/shared/common/runtime/main_queue_check.hpp"
+#include "zentavo/shared/common/runtime/stop_gate.hpp"
 #include "zentavo/shared/common/util/set_once.hpp"
 #include "zentavo/shared/core/dovra_sdk.hpp"
 #include "zentavo/shared/core/fraudulent_check_observer.hpp"
@@ -27,8 +31,6 @@
 
 #include <asio/awaitable.hpp>
 #include <asio/cancellation_signal.hpp>
-
-#include <atomic>
 
 #include <chrono>
 #include <cstdint>
@@ -72,9 +74,21 @@ class BaseDovraSdkManager : public std::enable_shared_from_this<BaseDovraSdkMana
   // The task context: every task of the manager runs on dispatchers().main().
   virtual const Dispatchers& dispatchers() const { return dispatchers_; }
 
+  // The logging switch that a start brings along, with the lines it wrote before it (see
+  // KeptLines).
+  struct StartLogging {
+    bool enable = false;
+    KeptLines kept;
+  };
+
   // Subscribes to the facade's four channels, reads the device to register and starts the
-  // registration task; returns at once.
-  void initialize(DovraSdk& dovraSdk, RegistrationCallback onRegister);
+  // registration task; returns at once. With `logging`, the start's logging switch takes effect
+  // here, after the start message and before anything of the start can log: switched on, the
+  // kept lines are written after the switch's own warning; switched off, they are dropped. The
+  // values of the logging channel then change nothing for this manager: the channel carries the
+  // same start's switch, or an earlier start's.
+  void initialize(DovraSdk& dovraSdk, RegistrationCallback onRegister,
+                  std::optional<StartLogging> logging = std::nullopt);
 
   // Starts a pass with `triggeredBy`, or reports why none runs. Main queue only.
   void detectAll(TriggeredBy triggeredBy);
@@ -82,7 +96,7 @@ class BaseDovraSdkManager : public std::enable_shared_from_this<BaseDovraSdkMana
   // Stops the manager for good (see above) and returns at once, without waiting for work in
   // flight; also before initialize(), which then starts nothing. Any thread; idempotent.
   void stop();
-  bool isStopped() const noexcept { return stopped_.load(); }
+  bool isStopped() const noexcept { return stopGate_.isStopped(); }
 
   // Main queue only.
   bool hasObservers() const {
@@ -100,6 +114,7 @@ class BaseDovraSdkManager : public std::enable_shared_from_this<BaseDovraSdkMana
   void collect(BroadcastChannel<T>& channel, const char* name, Handler handle);
   void endTasks();
   void logging(bool enable);
+  void switchLoggingAtStart(StartLogging logging);
   void setNewUserId(std::string id);
   void reportNotInitialized();
 
@@ -117,11 +132,14 @@ class BaseDovraSdkManager : public std::enable_shared_from_this<BaseDovraSdkMana
   SetOnce<DovraSdk*> dovraSdk_{"dovraSdk"};
   int64_t lastDetectMillis_ = -1;
   std::shared_ptr<FraudulentCheckObserver> observer_;
+  // Guarded by stopGate_'s lock, which each switch holds.
   LoggingSwitch loggingSwitch_;
+  // Guarded by stopGate_'s lock: the switch came with initialize(), not through the channel.
+  bool switchedAtStart_ = false;
   bool initFailed_ = false;
   // A PERIODIC pass has been started and has not ended: the periodic loop starts no other.
   bool periodicPassInFlight_ = false;
-  std::atomic<bool> stopped_{false};
+  StopGate stopGate_;
   // Main queue only: what stop() cancels, the live channel subscriptions and the periodic wait.
   std::vector<std::function<void()>> subscriptionCancels_;
   // Shared with the loop's completion, so that it outlives the loop however the two end.

@@ -17,6 +17,7 @@
 #include "zentavo/network-contract/backend/client/settings_store.hpp"
 #include "zentavo/platform/reachability.hpp"
 #include "zentavo/shared/common/logging/dovra_log_sink.hpp"
+#include "zentavo/shared/common/runtime/stop_gate.hpp"
 #include "zentavo/shared/common/util/set_once.hpp"
 #include "zentavo/shared/core/oauth2_credentials.hpp"
 #include "zentavo/shared/core/util/device_info_provider.hpp"
@@ -79,6 +80,11 @@ class BaseServiceProvider {
             std::shared_ptr<DeviceInfoProvider> platformDeviceInfoProvider);
 
   const asio::any_io_executor& dispatcher() const { return dispatcher_; }
+
+  // The start that this container serves: once it is stopped (the manager's stop() does so), the
+  // container stores nothing more (no device identifier, no access token). Made with the
+  // container; any thread.
+  const std::shared_ptr<StopGate>& stopGate() const { return stopGate_; }
 
   // The transport that init() hands to the builder for the back-end client's two HTTP clients,
   // so that a test can shorten its time-outs. Left unset, the client uses its default transport.
@@ -157,6 +163,7 @@ class BaseServiceProvider {
   SetOnce<std::shared_ptr<ForegroundObserver>> foregroundObserver_{"foregroundObserver"};
   SetOnce<std::shared_ptr<DeviceInfoProvider>> deviceInfoProvider_{"deviceInfoProvider"};
   asio::any_io_executor dispatcher_;
+  const std::shared_ptr<StopGate> stopGate_ = std::make_shared<StopGate>();
   std::shared_ptr<client::HttpEngine> httpEngine_;
   SetOnce<std::shared_ptr<RegisterHardwareUseCase>> registerHardwareUseCase_{
       "registerHardwareUseCase"};

@@ -67,6 +67,11 @@ class TestBackend {
   void script(Route route, Answer answer);
   // The next `count` requests of `route` are held until all `count` have arrived.
   void holdUntil(Route route, std::size_t count);
+  // Lets the requests of `route` that holdUntil() holds go now, and holds no later one.
+  void release(Route route);
+  // Waits until `count` requests of `route` have arrived in all (held ones included); false when
+  // `timeout` runs out first.
+  bool waitForRequests(Route route, std::size_t count, std::chrono::milliseconds timeout) const;
   // Switches the random mode on with `chaos` (its draws counted again from 0), or off.
   void setChaos(std::optional<ChaosConfig> chaos);
   // Waits until no connection is open any more, both sides closed: every client has let its

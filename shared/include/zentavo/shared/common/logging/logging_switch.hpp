@@ -6,7 +6,8 @@
 // keeps its own switch, so two managers switched on install two pairs of writers.
 //
 // Ownership: owned by one manager.
-// Threads: not thread-safe; the manager calls it on its main queue only.
+// Threads: not thread-safe; the manager calls it under one lock (its stop gate's), from its main
+// queue, from initialize() and from stop().
 
 #include <functional>
 #include <memory>
