@@ -500,14 +500,4 @@ std::size_t TestBackend::count(Route route) const {
   return requests(route).size();
 }
 
-bool TestBackend::waitForRequests(Route route, std::size_t count,
-                                  std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(impl_->mutex);
-  return impl_->changed.wait_for(lock, timeout, [&] {
-    return std::count_if(impl_->recorded.begin(), impl_->recorded.end(), [&](const auto& r) {
-             return r.route == route;
-           }) >= static_cast<std::ptrdiff_t>(count);
-  });
-}
-
 }  // namespace zentavo::testbackend

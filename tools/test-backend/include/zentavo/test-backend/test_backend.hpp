@@ -89,9 +89,6 @@ class TestBackend {
   std::vector<RecordedRequest> requests() const;
   std::vector<RecordedRequest> requests(Route route) const;
   std::size_t count(Route route) const;
-  // Waits until `count` requests of `route` have arrived in all; false when `timeout` runs out
-  // first.
-  bool waitForRequests(Route route, std::size_t count, std::chrono::milliseconds timeout) const;
 
   // Stops serving; requests that are being held or delayed are released first. Idempotent.
   void stop();
