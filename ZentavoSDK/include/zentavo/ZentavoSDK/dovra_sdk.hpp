@@ -25,8 +25,6 @@
 
 namespace zentavo::sdk {
 
-class DovraSDKFacade;
-
 // Options of initialize(). Only "debugLoggingEnabled" is read, and only when it holds a bool.
 using Params = std::map<std::string, std::any>;
 
@@ -36,9 +34,11 @@ using CheckCompletion = std::function<void(CheckOutcome)>;
 // What initialize() did. Callers may ignore it.
 struct InitializeStatus {
   // False when the SDK refused to start (an empty base URL or API key) or could not build its
-  // parts; the SDK then keeps what an earlier initialize() started, if anything.
+  // parts, among them its threads (the process is at its thread limit): the SDK then keeps what
+  // an earlier initialize() started, if anything, and a later initialize() tries again.
   bool started = true;
-  // Why it did not start, e.g. "BaseUrl must be provided"; empty when it started.
+  // Why it did not start, e.g. "BaseUrl must be provided" or "cannot start the SDK's threads:
+  // Resource temporarily unavailable"; empty when it started.
   std::string message;
 };
 
@@ -76,8 +76,6 @@ class DovraSDK {
  private:
   DovraSDK();
   ~DovraSDK() = default;
-
-  DovraSDKFacade* const facade_;  // never destroyed, like the instance itself
 };
 
 }  // namespace zentavo::sdk
