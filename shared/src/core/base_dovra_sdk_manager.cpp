@@ -158,6 +158,8 @@ asio::awaitable<void> BaseDovraSdkManager::requestIDWorker(RegisterHardwareParam
     co_return;  // a later start has taken over: its registration serves the host
   if (!registered.has_value()) {
     initFailed_ = true;
+    // The start ends here: say why, so that a host that never gets a verdict can tell.
+    Log::error("Registration failed: [" + registered.error().toString() + "]");
     // A host that asked for a check before the registration ended would otherwise never hear.
     if (observer_)
       reportNotInitialized();
