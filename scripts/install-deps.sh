@@ -8,7 +8,7 @@ packages=(
   clang-14 libclang-rt-14-dev clang-format
   libasio-dev nlohmann-json3-dev libcurl4-openssl-dev libsqlite3-dev libssl-dev uuid-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libcli11-dev
-  valgrind sqlite3
+  valgrind sqlite3 locales
 )
 
 missing=()
@@ -17,12 +17,28 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
+# Run as root (as CI does) without sudo; otherwise through sudo.
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-# --no-install-recommends keeps Boost out (libasio-dev recommends it).
-"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq
+  # --no-install-recommends keeps Boost out (libasio-dev recommends it).
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# The tests run the URL-scheme detection under tr_TR.UTF-8, whose case rules are not ASCII's
+# (upper-case I has no single-byte lower case there). Generated once; later runs find it.
+locale_name="tr_TR.UTF-8"
+if ! locale -a 2>/dev/null | grep -qixE 'tr_TR\.utf-?8'; then
+  echo "Generating the locale $locale_name"
+  if grep -qE "^[#[:space:]]*$locale_name UTF-8" /etc/locale.gen 2>/dev/null; then
+    "${sudo[@]}" sed -i -E "s/^[#[:space:]]*($locale_name UTF-8)/\1/" /etc/locale.gen
+  else
+    echo "$locale_name UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+  fi
+  "${sudo[@]}" locale-gen
+fi

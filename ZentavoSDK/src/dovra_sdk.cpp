@@ -1,12 +1,27 @@
 #include "zentavo/ZentavoSDK/dovra_sdk.hpp"
 
 #include "core/dovra_sdk_facade.hpp"
+#include "zentavo/shared/common/logging/log.hpp"
 
 #include <openssl/crypto.h>
 
+#include <exception>
+#include <string>
+#include <utility>
+
 namespace zentavo::sdk {
 
-DovraSDK::DovraSDK() : facade_(&DovraSDKFacade::shared()) {}
+namespace {
+
+// The facade behind the instance, made at its first use. Raises when it cannot be made (out of
+// memory); the next call tries again.
+DovraSDKFacade& facade() {
+  return DovraSDKFacade::shared();
+}
+
+}  // namespace
+
+DovraSDK::DovraSDK() = default;
 
 DovraSDK& DovraSDK::sharedDovraSDK() {
   // Never destroyed, so that it serves until the process ends.
@@ -26,16 +41,44 @@ InitializeStatus DovraSDK::initialize(const std::string& apiBaseUrl, const std::
                                       const std::string& authTokenUrl, const std::string& clientId,
                                       const std::string& clientSecret,
                                       const std::optional<Params>& params) {
-  InitializeArguments arguments{apiBaseUrl, apiKey, authTokenUrl, clientId, clientSecret};
-  return facade_->initialize(arguments, params);
+  // Nothing that the process cannot give (a thread, memory) reaches the host as an exception.
+  try {
+    InitializeArguments arguments{apiBaseUrl, apiKey, authTokenUrl, clientId, clientSecret};
+    return facade().initialize(arguments, params);
+  } catch (const std::exception& e) {
+    core::Log::error(std::string("SDK not started: ") + e.what());
+    return InitializeStatus{false, e.what()};
+  } catch (...) {
+    return InitializeStatus{false, "Unknown failure while starting the SDK"};
+  }
 }
 
 void DovraSDK::check(CheckCompletion checkCompletion) {
-  facade_->check(std::move(checkCompletion));
+  if (!checkCompletion)
+    return;
+  DovraSDKFacade* target = nullptr;
+  try {
+    target = &facade();
+  } catch (const std::exception& e) {
+    core::Log::error(std::string("Check answered notInitialized: ") + e.what());
+  }
+  if (target == nullptr) {
+    checkCompletion(Unexpected(SDKError::notInitialized));
+    return;
+  }
+  try {
+    target->check(std::move(checkCompletion));
+  } catch (const std::exception& e) {
+    core::Log::error(std::string("Check request dropped: ") + e.what());
+  }
 }
 
 void DovraSDK::setUserId(const std::string& userId) {
-  facade_->setUserId(userId);
+  try {
+    facade().setUserId(userId);
+  } catch (const std::exception& e) {
+    core::Log::error(std::string("User id not set: ") + e.what());
+  }
 }
 
 }  // namespace zentavo::sdk

@@ -6,22 +6,40 @@
 #include "zentavo/platform/host_location_source.hpp"
 #include "zentavo/shared/common/runtime/runtime.hpp"
 
+#include <exception>
+
 namespace zentavo::sdk {
 
+// The SDK's runtime is made at its first use; when the process cannot give it (out of memory),
+// these calls do nothing and a later one tries again.
 bool runMainQueue() {
-  return core::Runtime::shared().runMainQueue();
+  try {
+    return core::Runtime::shared().runMainQueue();
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 bool runMainQueueFor(std::chrono::milliseconds duration) {
-  return core::Runtime::shared().runMainQueueFor(duration);
+  try {
+    return core::Runtime::shared().runMainQueueFor(duration);
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 void stopMainQueue() {
-  core::Runtime::shared().stopMainQueue();
+  try {
+    core::Runtime::shared().stopMainQueue();
+  } catch (const std::exception&) {
+  }
 }
 
 void startMainThread() {
-  core::Runtime::shared().startMainThread();
+  try {
+    core::Runtime::shared().startMainThread();
+  } catch (const std::exception&) {
+  }
 }
 
 void postDidBecomeActive() {

@@ -40,6 +40,7 @@ core::CheckResult runAlone(core::CheckOperation& detection) {
   // when the result is read here.
   auto result = std::make_shared<std::promise<core::CheckResult>>();
   auto future = result->get_future();
+  core::Runtime::shared().startThreads();  // the SDK's start may not have run in this process
   asio::post(core::Runtime::shared().dispatchers().workers(), [&detection, result] {
     detection.detect(core::TriggeredBy::USER,
                      [result](core::CheckResult found) { result->set_value(std::move(found)); });

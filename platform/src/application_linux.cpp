@@ -2,9 +2,9 @@
 
 #include "desktop_entry.hpp"
 #include "file_util.hpp"
+#include "zentavo/base/ascii.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -22,14 +22,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t kMaxEntrySize = 1024 * 1024;
 constexpr int kMaxDepth = 8;
 constexpr int kMaxItemsPerFolder = 50000;
-
-std::string asciiLowercased(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return lower;
-}
 
 std::optional<fs::path> absolute(std::optional<std::string> value) {
   if (!value) {

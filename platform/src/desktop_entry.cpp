@@ -1,6 +1,7 @@
 #include "desktop_entry.hpp"
 
-#include <cctype>
+#include "zentavo/base/ascii.hpp"
+
 #include <optional>
 #include <set>
 
@@ -18,14 +19,6 @@ std::string_view trimmed(std::string_view text) {
     text.remove_suffix(1);
   }
   return text;
-}
-
-std::string asciiLowercased(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return lower;
 }
 
 // The items of a list value: separated by ";" with "\;" standing for a semicolon inside an item,

@@ -1,13 +1,13 @@
 #include "device_identity_linux.hpp"
 
 #include "file_util.hpp"
+#include "zentavo/base/ascii.hpp"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <sys/utsname.h>
 
 #include <array>
-#include <cctype>
 #include <cstdint>
 
 namespace zentavo::platform::detail {
@@ -31,7 +31,7 @@ int hexValue(char c) {
 }
 
 std::optional<std::array<unsigned char, 16>> parseMachineId(std::string_view content) {
-  while (!content.empty() && std::isspace(static_cast<unsigned char>(content.back()))) {
+  while (!content.empty() && isAsciiSpace(content.back())) {
     content.remove_suffix(1);
   }
   if (content.size() != 32) {

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace zentavo::platform::detail {
@@ -66,6 +68,15 @@ std::string base64Url(std::string_view bytes) {
   return text;
 }
 
+// Why the latest add() or update() of this thread failed, for failureDetail().
+thread_local std::string latestWriteFailure;
+
+// Notes `path` and the system's reason as the latest write failure; ioFailure.
+KeychainStatus writeFailure(const fs::path& path, std::error_code error) {
+  latestWriteFailure = path.string() + ": " + error.message();
+  return KeychainStatus::ioFailure;
+}
+
 // Makes the folder (and missing parents) private to the user, and puts its mode back to 0700 when
 // something else changed it. What stands in the folder's place and is no folder (a file, a FIFO,
 // a link, never followed) is set aside beside it first, and said so.
@@ -73,6 +84,7 @@ KeychainStatus ensureFolder(const fs::path& folder) {
   const auto made = makePrivateFolderSettingAside(folder);
   if (!made.has_value()) {
     tellRepair("The key store's folder cannot be made: " + made.error());
+    latestWriteFailure = made.error();
     return KeychainStatus::ioFailure;
   }
   if (made->setAside) {
@@ -193,6 +205,7 @@ Result<FileKeychain::ItemLocation, KeychainStatus> FileKeychain::locateItem(
 KeychainStatus FileKeychain::add(std::string_view service, std::string_view account,
                                  std::string_view data) {
   std::lock_guard lock(keychainMutex());
+  latestWriteFailure.clear();
   const auto located = locateItem(service, account);
   if (!located.has_value()) {
     return located.error();
@@ -205,7 +218,7 @@ KeychainStatus FileKeychain::add(std::string_view service, std::string_view acco
   if (error == std::errc::file_exists) {
     return KeychainStatus::duplicateItem;
   }
-  return error ? KeychainStatus::ioFailure : KeychainStatus::success;
+  return error ? writeFailure(item.file, error) : KeychainStatus::success;
 }
 
 KeychainStatus FileKeychain::copyMatching(std::string_view service, std::string_view account,
@@ -222,6 +235,7 @@ KeychainStatus FileKeychain::copyMatching(std::string_view service, std::string_
 KeychainStatus FileKeychain::update(std::string_view service, std::string_view account,
                                     std::string_view data) {
   std::lock_guard lock(keychainMutex());
+  latestWriteFailure.clear();
   const auto located = locateItem(service, account);
   if (!located.has_value()) {
     return located.error();
@@ -234,8 +248,8 @@ KeychainStatus FileKeychain::update(std::string_view service, std::string_view a
   if (const auto status = ensureFolder(item.folder); status != KeychainStatus::success) {
     return status;
   }
-  return writeFileAtomically(item.file, data, kItemPermissions) ? KeychainStatus::ioFailure
-                                                                : KeychainStatus::success;
+  const auto error = writeFileAtomically(item.file, data, kItemPermissions);
+  return error ? writeFailure(item.file, error) : KeychainStatus::success;
 }
 
 KeychainStatus FileKeychain::deleteItems(std::string_view service,
@@ -297,6 +311,10 @@ KeychainStatus FileKeychain::runExclusively(const std::function<void()>& step) {
   const bool held = lock && lock->held();
   step();
   return held ? KeychainStatus::success : KeychainStatus::ioFailure;
+}
+
+std::string FileKeychain::failureDetail() const {
+  return latestWriteFailure;
 }
 
 }  // namespace zentavo::platform::detail

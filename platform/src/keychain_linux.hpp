@@ -39,6 +39,7 @@ class FileKeychain final : public Keychain {
   KeychainStatus deleteItems(std::string_view service,
                              std::optional<std::string_view> account) override;
   KeychainStatus runExclusively(const std::function<void()>& step) override;
+  std::string failureDetail() const override;
 
  private:
   struct ItemLocation {

@@ -10,10 +10,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace zentavo::platform::detail {
 namespace {
@@ -122,10 +124,14 @@ InterfaceType InterfaceTypeCache::typeOf(std::string_view name, int index,
 }
 
 std::vector<NetworkInterface> inspectNetworkInterfaces(const std::filesystem::path& sysClassNet,
-                                                       InterfaceTypeCache* cache) {
+                                                       InterfaceTypeCache* cache,
+                                                       std::string* failure) {
   std::vector<NetworkInterface> interfaces;
   ifaddrs* list = nullptr;
   if (::getifaddrs(&list) != 0) {
+    if (failure != nullptr) {
+      *failure = "cannot read the network interfaces: " + std::generic_category().message(errno);
+    }
     return interfaces;
   }
   // The link-layer entries carry each interface's index.

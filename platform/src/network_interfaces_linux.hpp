@@ -50,9 +50,17 @@ class InterfaceTypeCache {
 };
 
 // Every interface of the system, in the order the system lists them. With a cache, the kind of an
-// interface whose index the system gives is read once.
+// interface whose index the system gives is read once. When the list cannot be read, none is
+// given and `failure`, if given, tells why ("cannot read the network interfaces: <errno text>").
 std::vector<NetworkInterface> inspectNetworkInterfaces(
     const std::filesystem::path& sysClassNet = "/sys/class/net",
-    InterfaceTypeCache* cache = nullptr);
+    InterfaceTypeCache* cache = nullptr, std::string* failure = nullptr);
+
+// An inspection with the reason why it saw nothing, when it could not read the interfaces.
+struct InterfaceInspection {
+  std::vector<NetworkInterface> interfaces;
+  std::string failure;
+};
+using CheckedInterfaceInspector = std::function<InterfaceInspection()>;
 
 }  // namespace zentavo::platform::detail

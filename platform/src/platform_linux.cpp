@@ -53,8 +53,9 @@ class LinuxPlatform final : public Platform {
   std::shared_ptr<Keychain> keychain() override { return keychain_; }
   std::unique_ptr<Reachability> makeReachability(bool debugOutput) override {
     return std::make_unique<detail::LinuxReachability>(
-        inspect, debugOutput ? detail::DebugSink(detail::writeDebugLineToStandardError)
-                             : detail::DebugSink());
+        detail::CheckedInterfaceInspector(inspectChecked),
+        debugOutput ? detail::DebugSink(detail::writeDebugLineToStandardError)
+                    : detail::DebugSink());
   }
   std::unique_ptr<PathMonitor> makePathMonitor() override {
     return std::make_unique<detail::LinuxPathMonitor>(inspect);
@@ -69,9 +70,18 @@ class LinuxPlatform final : public Platform {
  private:
   // The reachability monitor and every path monitor inspect the interfaces at each call (once or
   // twice per pass); the interfaces' kinds are read from /sys/class/net once per interface.
+  static detail::InterfaceTypeCache* kinds() {
+    static detail::InterfaceTypeCache* const cache = new detail::InterfaceTypeCache();
+    return cache;
+  }
   static std::vector<NetworkInterface> inspect() {
-    static detail::InterfaceTypeCache* const kinds = new detail::InterfaceTypeCache();
-    return detail::inspectNetworkInterfaces("/sys/class/net", kinds);
+    return detail::inspectNetworkInterfaces("/sys/class/net", kinds());
+  }
+  static detail::InterfaceInspection inspectChecked() {
+    detail::InterfaceInspection inspection;
+    inspection.interfaces =
+        detail::inspectNetworkInterfaces("/sys/class/net", kinds(), &inspection.failure);
+    return inspection;
   }
 
   const std::shared_ptr<Bundle> bundle_;

@@ -4,10 +4,10 @@
 
 namespace zentavo::platform::detail {
 
-std::string reachabilityDebugLine(const NetworkPath& path) {
+std::string reachabilityDebugLine(const NetworkPath& path, const std::string& failure) {
   std::string line = "[Reachability] connected: ";
   if (path.status != PathStatus::satisfied) {
-    return line + "no";
+    return failure.empty() ? line + "no" : line + "no (" + failure + ")";
   }
   line += "yes (";
   bool first = true;
@@ -27,14 +27,26 @@ std::string reachabilityDebugLine(const NetworkPath& path) {
 }
 
 LinuxReachability::LinuxReachability(InterfaceInspector inspect, DebugSink debug)
+    : LinuxReachability(CheckedInterfaceInspector([inspect = std::move(inspect)] {
+                          return InterfaceInspection{inspect(), {}};
+                        }),
+                        std::move(debug)) {}
+
+LinuxReachability::LinuxReachability(CheckedInterfaceInspector inspect, DebugSink debug)
     : inspect_(std::move(inspect)), debug_(std::move(debug)) {}
 
 bool LinuxReachability::isConnected() {
-  const NetworkPath path = NetworkPath::fromInterfaces(inspect_());
+  return check().connected;
+}
+
+Reachability::Answer LinuxReachability::check() {
+  InterfaceInspection inspection = inspect_();
+  const NetworkPath path = NetworkPath::fromInterfaces(inspection.interfaces);
   if (debug_) {
-    debug_(reachabilityDebugLine(path));
+    debug_(reachabilityDebugLine(path, inspection.failure));
   }
-  return path.status == PathStatus::satisfied;
+  const bool connected = path.status == PathStatus::satisfied;
+  return Answer{connected, connected ? std::string() : std::move(inspection.failure)};
 }
 
 void writeDebugLineToStandardError(std::string_view line) {

@@ -15,18 +15,20 @@ namespace zentavo::platform::detail {
 using DebugSink = std::function<void(std::string_view line)>;
 
 // "[Reachability] connected: yes (eth0 wiredEthernet, wlan0 wifi)" or
-// "[Reachability] connected: no".
-std::string reachabilityDebugLine(const NetworkPath& path);
+// "[Reachability] connected: no", followed by " (<failure>)" when the interfaces could not be read.
+std::string reachabilityDebugLine(const NetworkPath& path, const std::string& failure = {});
 
 class LinuxReachability final : public Reachability {
  public:
   // An empty sink means no debug output.
   LinuxReachability(InterfaceInspector inspect, DebugSink debug);
+  LinuxReachability(CheckedInterfaceInspector inspect, DebugSink debug);
 
   bool isConnected() override;
+  Answer check() override;
 
  private:
-  InterfaceInspector inspect_;
+  CheckedInterfaceInspector inspect_;
   DebugSink debug_;
 };
 

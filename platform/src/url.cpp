@@ -1,18 +1,11 @@
 #include "zentavo/platform/url.hpp"
 
-#include <cctype>
+#include "zentavo/base/ascii.hpp"
+
 #include <string_view>
 
 namespace zentavo::platform {
 namespace {
-
-bool isAsciiAlpha(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool isAsciiDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 bool isHexDigit(char c) {
   return isAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -60,7 +53,7 @@ std::optional<Url> Url::parse(std::string_view text) {
       if (!isSchemeCharacter(c)) {
         return std::nullopt;
       }
-      scheme.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+      scheme.push_back(asciiLower(c));
     }
   }
   return Url(std::string(text), std::move(scheme));

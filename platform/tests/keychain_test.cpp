@@ -344,6 +344,21 @@ TEST(FileKeychainWithoutFolder, EveryCallFailsWithIoFailure) {
   EXPECT_TRUE(ran);  // the step runs all the same
 }
 
+// A write that fails names the file or folder and the system's reason; a later write clears it.
+TEST(FileKeychainFailureDetail, NamesWhatCouldNotBeWrittenAndWhy) {
+  TemporaryDirectory root;
+  const fs::path keychainFolder = root.path() / "keychain";
+  FileKeychain keychain([&] { return std::optional<fs::path>(keychainFolder); });
+  std::ofstream(keychainFolder) << "a file in place of the folder";
+  EXPECT_EQ(keychain.add("s", "a", "v"), S::ioFailure);
+  EXPECT_EQ(keychain.failureDetail(), keychainFolder.string() + ": Not a directory");
+
+  fs::remove(keychainFolder);
+  EXPECT_EQ(keychain.add("s", "a", "v"), S::success);
+  EXPECT_EQ(keychain.failureDetail(), "");
+  EXPECT_EQ(FakeKeychain().failureDetail(), "");
+}
+
 TEST(SystemKeychain, KeepsItemsInTheDataFolderAcrossObjects) {
   TemporaryDirectory folder;
   testing::ScopedEnvironment environment;

@@ -182,6 +182,27 @@ TEST(LinuxReachabilityTest, AsksAtEveryCallAndWritesDebugLinesWhenAsked) {
   EXPECT_TRUE(quiet.isConnected());
 }
 
+// Interfaces that cannot be read at all: no connection, and the reason with the answer and in the
+// debug line.
+TEST(LinuxReachabilityTest, AnInspectionThatCannotReadTheInterfacesSaysWhy) {
+  std::vector<std::string> lines;
+  LinuxReachability reachability(detail::CheckedInterfaceInspector([] {
+                                   return detail::InterfaceInspection{
+                                       {},
+                                       "cannot read the network interfaces: Too many open files"};
+                                 }),
+                                 [&](std::string_view line) { lines.emplace_back(line); });
+  const auto answer = reachability.check();
+  EXPECT_FALSE(answer.connected);
+  EXPECT_EQ(answer.failure, "cannot read the network interfaces: Too many open files");
+  EXPECT_EQ(lines, std::vector<std::string>{"[Reachability] connected: no (cannot read the "
+                                            "network interfaces: Too many open files)"});
+
+  LinuxReachability plain([] { return std::vector<NetworkInterface>{kWired}; }, nullptr);
+  EXPECT_EQ(plain.check().failure, "");
+  EXPECT_TRUE(plain.check().connected);
+}
+
 class LinuxPathMonitorTest : public ::testing::Test {
  protected:
   std::vector<NetworkInterface> interfaces_{kLoopback, kWifi, kTunnel};

@@ -25,6 +25,10 @@ DovraSDKFacade& DovraSDKFacade::shared() {
   static DovraSDKFacade* const facade =
       new DovraSDKFacade(core::DovraSdk::shared(), core::Runtime::shared().dispatchers(),
                          [](const InitializeArguments& arguments) {
+                           // The runtime's threads start with the first start that needs them;
+                           // a process at its thread limit is told so here, and tries again
+                           // with its next initialize().
+                           core::Runtime::shared().startThreads();
                            return std::make_shared<ServiceProvider>(arguments);
                          });
   return *facade;

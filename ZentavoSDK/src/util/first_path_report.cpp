@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -85,8 +86,16 @@ bool awaitFirstPathReport(std::unique_ptr<platform::PathMonitor> monitor, std::s
   monitor->cancel();
   monitor.reset();
   // The queue may still be busy with a report that does not end; letting it go here would wait
-  // for that report on this thread. Another thread lets it go instead.
-  std::thread([queue = std::move(queue)]() mutable { queue.reset(); }).detach();
+  // for that report on this thread. Another thread lets it go instead; when none can be had, the
+  // queue is kept for the process rather than waited for.
+  auto* kept = new std::shared_ptr<SerialTaskQueue>(std::move(queue));
+  try {
+    std::thread([kept] {
+      kept->reset();
+      delete kept;
+    }).detach();
+  } catch (const std::system_error&) {
+  }
   return false;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -91,6 +92,46 @@ TEST(JailbreakURISchemesDetectionTest, SeesAnInstalledHandlerOfADeclaredScheme) 
     JailbreakURISchemesDetection detection({});
     EXPECT_EQ(runDetection(detection, TriggeredBy::INIT),
               expectedResult(c.status, kUriSchemesType, TriggeredBy::INIT));
+  }
+  platform::resetMainBundleForTesting();
+}
+
+// URL schemes are case-insensitive under every locale of the host: under tr_TR.UTF-8 the C
+// library's tolower() keeps "I" as it is, so a declared "CYDIA" must still meet an installed
+// handler of "cydia", and a handler of "CYDIA" the declared "cydia".
+TEST(JailbreakURISchemesDetectionTest, MatchesSchemesWithoutRegardToCaseUnderATurkishLocale) {
+  const std::string previous = std::setlocale(LC_ALL, nullptr);
+  if (std::setlocale(LC_ALL, "tr_TR.UTF-8") == nullptr)
+    GTEST_SKIP() << "the locale tr_TR.UTF-8 is not generated here (scripts/install-deps.sh)";
+  struct RestoreLocale {
+    std::string name;
+    ~RestoreLocale() { std::setlocale(LC_ALL, name.c_str()); }
+  } restore{previous};
+
+  struct Case {
+    std::string queried;
+    std::string handled;
+  };
+  const Case cases[] = {{"CYDIA", "cydia"}, {"cydia", "CYDIA"}, {"Cydia", "cYdIa"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.queried + " against " + c.handled);
+    platform::testing::TemporaryDirectory data;
+    platform::testing::TemporaryDirectory emptyData;
+    std::filesystem::create_directories(data.path() / "applications");
+    std::ofstream(data.path() / "applications" / "manager.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Manager\nExec=manager %u\n"
+           "MimeType=x-scheme-handler/"
+        << c.handled << ";\n";
+    platform::testing::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", data.path().string())
+        .set("XDG_DATA_DIRS", emptyData.path().string());
+    platform::InfoDictionary info;
+    info.set(std::string(platform::Bundle::kQueriedUrlSchemesKey),
+             std::vector<std::string>{c.queried});
+    platform::setMainBundleInfoDictionary(info);
+    JailbreakURISchemesDetection detection({});
+    EXPECT_EQ(runDetection(detection, TriggeredBy::INIT),
+              expectedResult(false, kUriSchemesType, TriggeredBy::INIT));
   }
   platform::resetMainBundleForTesting();
 }

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -42,9 +45,29 @@ std::optional<int64_t> parseSignedDecimal(const std::string& text) {
 
 }  // namespace
 
+// Set once by stop(); a worker may wait for it, for a while at most.
+struct BaseDovraSdkManager::StopSignal {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool stopped = false;  // guarded by mutex
+
+  void raise() {
+    {
+      std::lock_guard lock(mutex);
+      stopped = true;
+    }
+    changed.notify_all();
+  }
+  void waitFor(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex);
+    changed.wait_for(lock, wait, [&] { return stopped; });
+  }
+};
+
 BaseDovraSdkManager::BaseDovraSdkManager(Dispatchers dispatchers)
     : dispatchers_(std::move(dispatchers)),
-      loggingSwitch_([this] { return sharedProvider()->logger(); }) {}
+      loggingSwitch_([this] { return sharedProvider()->logger(); }),
+      stopSignal_(std::make_shared<StopSignal>()) {}
 
 void BaseDovraSdkManager::initialize(DovraSdk& dovraSdk, RegistrationCallback onRegister,
                                      std::optional<StartLogging> logging) {
@@ -116,6 +139,7 @@ void BaseDovraSdkManager::stop() {
   // What the container would still store, such as a registration's identifier on its way.
   if (sharedProvider_.isSet())
     sharedProvider()->stopGate()->stop();
+  stopSignal_->raise();
   asio::post(dispatchers_.main(), [self = shared_from_this()] { self->endTasks(); });
 }
 
@@ -162,6 +186,8 @@ asio::awaitable<void> BaseDovraSdkManager::requestIDWorker(RegisterHardwareParam
     co_return;  // a later start has taken over: its registration serves the host
   if (!registered.has_value()) {
     initFailed_ = true;
+    // The start ends here: say why, so that a host that never gets a verdict can tell.
+    Log::error("Registration failed: [" + registered.error().toString() + "]");
     // A host that asked for a check before the registration ended would otherwise never hear.
     if (observer_)
       reportNotInitialized();
@@ -208,20 +234,41 @@ int64_t BaseDovraSdkManager::choosePeriod(const std::vector<CheckWithConfigurati
 
 asio::awaitable<void> BaseDovraSdkManager::scheduleRepeatedly(int64_t intervalMillis) {
   const auto wait = std::min(std::chrono::milliseconds(intervalMillis), kLongestWait);
+  const std::string retry = "; trying again in " + std::to_string(wait.count()) + " ms";
+  // What the process cannot give for one period (a descriptor for the timer, memory for a pass)
+  // costs that period only: the loop says why and goes on.
   while (!isStopped()) {
-    bool cancelled = false;
+    std::optional<std::string> waitFailure;
     try {
       co_await dispatchers_.clock().sleepFor(wait);
-    } catch (const std::system_error&) {
-      if (!isStopped())
-        throw;
-      cancelled = true;
+    } catch (const std::system_error& e) {
+      waitFailure = e.code().message();
+    } catch (const std::bad_alloc&) {
+      waitFailure = "out of memory";
     }
-    if (cancelled || isStopped())
-      co_return;
-    if (sharedProvider()->foregroundObserver()->inForeground())
-      periodicTick(intervalMillis);
+    if (isStopped())
+      co_return;  // the wait was cancelled by stop()
+    if (waitFailure) {
+      Log::error("Periodic checks cannot wait for their next period: " + *waitFailure + retry);
+      co_await waitWithoutTimer(wait);
+      if (isStopped())
+        co_return;
+    }
+    try {
+      if (sharedProvider()->foregroundObserver()->inForeground())
+        periodicTick(intervalMillis);
+    } catch (const std::exception& e) {
+      Log::error(std::string("Periodic check cannot start: ") + e.what() + retry);
+    }
   }
+}
+
+asio::awaitable<void> BaseDovraSdkManager::waitWithoutTimer(std::chrono::milliseconds wait) {
+  auto waitOnWorker = [signal = stopSignal_, wait] {
+    signal->waitFor(wait);
+    return 0;
+  };
+  co_await runOn(dispatchers_.workers(), std::move(waitOnWorker));
 }
 
 void BaseDovraSdkManager::periodicTick(int64_t intervalMillis) {
@@ -262,8 +309,7 @@ void BaseDovraSdkManager::detectAll(TriggeredBy triggeredBy) {
     return;
   }
   const bool periodic = triggeredBy == TriggeredBy::PERIODIC;
-  if (periodic)
-    periodicPassInFlight_ = true;
+  // Set only once the pass is on its way, so that a pass that cannot start blocks no later one.
   launch(dispatchers_.main(), "pass",
          [self = shared_from_this(), triggeredBy, periodic]() -> asio::awaitable<void> {
            // Cleared however the pass ends: finished, failed, or dropped with the main queue.
@@ -276,6 +322,8 @@ void BaseDovraSdkManager::detectAll(TriggeredBy triggeredBy) {
            } end{periodic ? self.get() : nullptr};
            co_await self->pass(triggeredBy);
          });
+  if (periodic)
+    periodicPassInFlight_ = true;
 }
 
 asio::awaitable<void> BaseDovraSdkManager::pass(TriggeredBy triggeredBy) {

@@ -1,10 +1,34 @@
 #include "tests/core/manager_fixture.hpp"
 #include "zentavo/shared/common/runtime/runtime.hpp"
 
+#include "zentavo/shared/common/logging/log.hpp"
+#include "zentavo/shared/testing/recording_writer.hpp"
+
+#include <gmock/gmock.h>
+
+#include <atomic>
+#include <chrono>
 #include <future>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace zentavo::core::testing {
 namespace {
+
+// Counts verdicts and tells when the expected number has arrived.
+struct CountingObserver : FraudulentCheckObserver {
+  explicit CountingObserver(int expected) : expected(expected) {}
+  void onSuccess(Action, const std::string&) override {
+    if (++verdicts == expected)
+      done.set_value();
+  }
+  void onError(const Failure&) override {}
+
+  const int expected;
+  std::promise<void> done;
+  int verdicts = 0;  // main queue only
+};
 
 // The manager on real threads: a main queue on its own thread, a worker pool and a global queue.
 // Run under ThreadSanitizer, this checks that the manager's state stays on the main queue.
@@ -23,16 +47,7 @@ TEST(ManagerThreadsTest, PassesOnRealQueuesDeliverEveryVerdict) {
   provider->setSetUserIdUseCase(std::make_shared<FakeSetUserId>(d.workers()));
 
   constexpr int kChecks = 20;
-  struct CountingObserver : FraudulentCheckObserver {
-    std::promise<void> done;
-    int verdicts = 0;  // main queue only
-    void onSuccess(Action, const std::string&) override {
-      if (++verdicts == kChecks)
-        done.set_value();
-    }
-    void onError(const Failure&) override {}
-  };
-  auto observer = std::make_shared<CountingObserver>();
+  auto observer = std::make_shared<CountingObserver>(kChecks);
   auto finished = observer->done.get_future();
 
   auto manager = std::make_shared<BaseDovraSdkManager>(d);
@@ -58,6 +73,69 @@ TEST(ManagerThreadsTest, PassesOnRealQueuesDeliverEveryVerdict) {
   finished.wait();
   runtime.stop();
   EXPECT_EQ(observer->verdicts, kChecks);
+}
+
+// The real clocks, except that the first wait cannot be had, as when the process is out of
+// descriptors for the main queue's timer.
+class FirstWaitFailsClock : public Clock {
+ public:
+  int64_t wallMillis() override { return real_.wallMillis(); }
+  MonotonicTime monotonicNow() override { return real_.monotonicNow(); }
+  asio::awaitable<void> sleepFor(std::chrono::milliseconds delay) override {
+    if (!failed_.exchange(true))
+      throw std::system_error(std::make_error_code(std::errc::too_many_files_open),
+                              "eventfd_select_interrupter");
+    co_await real_.sleepFor(delay);
+  }
+
+ private:
+  SystemClock real_;
+  std::atomic<bool> failed_{false};
+};
+
+// The periodic loop outlives a wait that cannot be made: it says why at ERROR and its passes
+// resume one period later.
+TEST(ManagerThreadsTest, PeriodicPassesResumeAfterAWaitThatCouldNotBeMade) {
+  Runtime runtime(std::make_shared<FirstWaitFailsClock>(), 4, 2);
+  runtime.startMainThread();
+  const Dispatchers& d = runtime.dispatchers();
+  DovraSdk facade(d.global());
+  auto journal = std::make_shared<LogJournal>();
+  Log::install(std::make_shared<RecordingWriter<>>("log", journal));
+
+  auto provider = std::make_shared<FakeProvider>(d.workers());
+  auto registration = std::make_shared<FakeRegister>(d.workers());
+  registration->outcome = std::vector<CheckWithConfigurations>{CheckWithConfigurations(
+      CheckType::JAILBREAK_SANDBOX, {}, {{std::string(BaseDovraSdkManager::kPeriodKey), "20"}})};
+  provider->setForegroundObserver(std::make_shared<FakeForeground>());
+  provider->setDeviceInfoProvider(std::make_shared<FakeDeviceInfo>());
+  provider->setRegisterHardwareUseCase(registration);
+  provider->setSendChecksForActionUseCase(std::make_shared<FakeSend>(d.workers()));
+  provider->setSetUserIdUseCase(std::make_shared<FakeSetUserId>(d.workers()));
+
+  // Every verdict comes from a periodic pass: nothing else asks for one.
+  auto observer = std::make_shared<CountingObserver>(3);
+  auto finished = observer->done.get_future();
+  facade.subscribe(observer);
+
+  auto manager = std::make_shared<BaseDovraSdkManager>(d);
+  manager->setSharedProvider(provider);
+  manager->initialize(facade, [manager](const auto&) {
+    manager->operations().push_back(
+        std::make_shared<FakeOperation>(CheckType::JAILBREAK_SANDBOX, false));
+  });
+  const auto outcome = finished.wait_for(std::chrono::seconds(60));
+  manager->stop();
+  runtime.stop();
+  Log::removeAll();
+  ASSERT_EQ(outcome, std::future_status::ready) << "periodic passes did not resume";
+  std::vector<std::string> errors;
+  for (const auto& entry : journal->entries()) {
+    if (entry.message.level == LogLevel::ERROR)
+      errors.push_back(entry.message.text.value_or(""));
+  }
+  EXPECT_THAT(errors, ::testing::ElementsAre("Periodic checks cannot wait for their next period: "
+                                             "Too many open files; trying again in 20 ms"));
 }
 
 }  // namespace

@@ -1,16 +1,14 @@
 #include "zentavo/test-backend/recorded_request.hpp"
 
+#include "zentavo/base/ascii.hpp"
+
 #include <algorithm>
-#include <cctype>
 
 namespace zentavo::testbackend {
 namespace {
 
 bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
+  return equalsIgnoringAsciiCase(a, b);
 }
 
 }  // namespace

@@ -29,8 +29,6 @@
 
 namespace zentavo::sdk {
 
-class DovraSDKFacade;
-
 // Options of initialize(). Only "debugLoggingEnabled" is read, and only when it holds a bool.
 // With it true, the SDK's log lines go to standard output from within initialize() on (the
 // WARNING and ERROR lines of what the start repaired while it collected the device's facts come
@@ -43,14 +41,16 @@ using CheckCompletion = std::function<void(CheckOutcome)>;
 
 // What initialize() did. Callers may ignore it.
 struct InitializeStatus {
-  // False when the SDK refused to start or could not build its parts; the SDK then keeps what an
-  // earlier initialize() started, if anything. It refuses an empty base URL or API key, and a base
-  // URL or (non-empty) token URL that cannot work: one whose scheme is not http or https, one
+  // False when the SDK refused to start or could not build its parts, among them its threads (the
+  // process is at its thread limit); the SDK then keeps what an earlier initialize() started, if
+  // anything, and a later initialize() tries again. It refuses an empty base URL or API key, and a
+  // base URL or (non-empty) token URL that cannot work: one whose scheme is not http or https, one
   // holding a NUL or another control character, or one that libcurl's URL parser refuses. A URL
   // without a scheme gets the one libcurl guesses (http for "127.0.0.1:8080").
   bool started = true;
-  // Why it did not start, e.g. "BaseUrl must be provided" or "AuthTokenUrl must use http or https
-  // (it uses ftp)"; it never repeats a URL. Empty when it started.
+  // Why it did not start, e.g. "BaseUrl must be provided", "AuthTokenUrl must use http or https
+  // (it uses ftp)" or "cannot start the SDK's threads: Resource temporarily unavailable"; it never
+  // repeats a URL. Empty when it started.
   std::string message;
 };
 
@@ -94,8 +94,6 @@ class DovraSDK {
  private:
   DovraSDK();
   ~DovraSDK() = default;
-
-  DovraSDKFacade* const facade_;  // never destroyed, like the instance itself
 };
 
 }  // namespace zentavo::sdk

@@ -56,6 +56,10 @@ class Keychain {
   // runs all the same and the status says so (ioFailure); success otherwise. step may call the
   // other members.
   virtual KeychainStatus runExclusively(const std::function<void()>& step) = 0;
+
+  // Why the latest add() or update() of the calling thread answered ioFailure: the file or folder
+  // and the system's reason ("/data/keychain: Permission denied"); empty when none is known.
+  virtual std::string failureDetail() const { return {}; }
 };
 
 }  // namespace zentavo::platform

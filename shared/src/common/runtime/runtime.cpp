@@ -1,5 +1,8 @@
 #include "zentavo/shared/common/runtime/runtime.hpp"
 
+#include "zentavo/shared/common/logging/log.hpp"
+#include "zentavo/shared/common/runtime/thread_start_failure.hpp"
+
 #include <asio/execution.hpp>
 #include <asio/executor_work_guard.hpp>
 #include <asio/prefer.hpp>
@@ -7,7 +10,11 @@
 #include <asio/require.hpp>
 #include <asio/thread_pool.hpp>
 
+#include <atomic>
+#include <condition_variable>
+#include <new>
 #include <shared_mutex>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -27,8 +34,9 @@ class Abandonable : public Context {
 }  // namespace
 
 struct Runtime::Queues {
-  Queues(std::size_t workerThreads, std::size_t globalThreads)
-      : mainWork(asio::make_work_guard(main)), workers(workerThreads), global(globalThreads) {}
+  // The pools start without threads of their own: the runtime's threads join them (attach()), so
+  // that a start that cannot have them all can end those it has.
+  Queues() : mainWork(asio::make_work_guard(main)), workers(0), global(0) {}
 
   // Lets queued work go and refuses later work: from then on what is posted is destroyed at once.
   void close() {
@@ -115,11 +123,57 @@ asio::any_io_executor kept(Inner inner, const std::shared_ptr<Runtime::Queues>& 
 
 }  // namespace
 
-Runtime::Runtime(std::shared_ptr<Clock> clock, std::size_t workerThreads, std::size_t globalThreads)
-    : queues_(std::make_shared<Queues>(workerThreads, globalThreads)),
+namespace {
+
+// The thread starts that tests ask to fail: `after` starts succeed first, then `count` fail.
+struct FailedThreadStarts {
+  std::mutex mutex;
+  int after = 0;  // guarded by mutex
+  int count = 0;  // guarded by mutex
+  std::atomic<bool> armed{false};
+};
+
+FailedThreadStarts& failedThreadStarts() {
+  static FailedThreadStarts* const starts = new FailedThreadStarts();
+  return *starts;
+}
+
+}  // namespace
+
+void failThreadStartsForTesting(int count, int after) {
+  auto& starts = failedThreadStarts();
+  std::lock_guard lock(starts.mutex);
+  starts.after = after;
+  starts.count = count;
+  starts.armed.store(count > 0);
+}
+
+bool detail::takeFailedThreadStart() {
+  auto& starts = failedThreadStarts();
+  if (!starts.armed.load())
+    return false;
+  std::lock_guard lock(starts.mutex);
+  if (starts.after > 0) {
+    --starts.after;
+    return false;
+  }
+  if (starts.count == 0)
+    return false;
+  starts.armed.store(--starts.count > 0);
+  return true;
+}
+
+Runtime::Runtime(std::shared_ptr<Clock> clock, std::size_t workerThreads, std::size_t globalThreads,
+                 bool deferThreads)
+    : queues_(std::make_shared<Queues>()),
       dispatchers_(kept(queues_->main.get_executor(), queues_),
                    kept(queues_->workers.get_executor(), queues_),
-                   kept(queues_->global.get_executor(), queues_), std::move(clock)) {}
+                   kept(queues_->global.get_executor(), queues_), std::move(clock)),
+      workerThreads_(workerThreads),
+      globalThreads_(globalThreads) {
+  if (!deferThreads)
+    startThreads();
+}
 
 Runtime::~Runtime() {
   stop();
@@ -128,8 +182,62 @@ Runtime::~Runtime() {
 
 Runtime& Runtime::shared() {
   // Never destroyed: tasks of the SDK live for the process and may still be queued at exit.
-  static Runtime* const runtime = new Runtime();
+  static Runtime* const runtime =
+      new Runtime(std::make_shared<SystemClock>(), kWorkerThreads, kGlobalThreads, true);
   return *runtime;
+}
+
+void Runtime::startThreads() {
+  std::lock_guard lock(mutex_);
+  if (stopped_ || !poolThreads_.empty())
+    return;
+  // Each thread waits at the gate until every one has started; a start that fails sends those
+  // already started away before they join a pool.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    std::optional<bool> go;  // guarded by mutex
+    bool await() {
+      std::unique_lock lock(mutex);
+      opened.wait(lock, [&] { return go.has_value(); });
+      return *go;
+    }
+    void open(bool value) {
+      {
+        std::lock_guard lock(mutex);
+        go = value;
+      }
+      opened.notify_all();
+    }
+  };
+  auto gate = std::make_shared<Gate>();
+  std::vector<std::thread> started;
+  try {
+    started.reserve(workerThreads_ + globalThreads_);
+    for (std::size_t i = 0; i < workerThreads_ + globalThreads_; ++i) {
+      const bool worker = i < workerThreads_;
+      started.push_back(startThread([gate, queues = queues_, worker] {
+        if (!gate->await())
+          return;
+        if (worker)
+          queues->workers.attach();
+        else
+          queues->global.attach();
+      }));
+    }
+  } catch (const std::bad_alloc&) {
+    gate->open(false);
+    for (auto& thread : started)
+      thread.join();
+    throw ThreadStartFailure("out of memory");
+  } catch (...) {
+    gate->open(false);
+    for (auto& thread : started)
+      thread.join();
+    throw;
+  }
+  gate->open(true);
+  poolThreads_ = std::move(started);
 }
 
 asio::io_context& Runtime::mainQueue() {
@@ -177,11 +285,20 @@ void Runtime::stopMainQueue() {
 }
 
 void Runtime::startMainThread() {
-  std::lock_guard lock(mutex_);
-  if (stopped_ || mainOwner_ != std::thread::id())
-    return;
-  mainThread_.emplace([queues = queues_] { queues->main.run(); });
-  mainOwner_ = mainThread_->get_id();
+  std::string failure;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopped_ || mainOwner_ != std::thread::id())
+      return;
+    try {
+      mainThread_.emplace(startThread([queues = queues_] { queues->main.run(); }));
+      mainOwner_ = mainThread_->get_id();
+      return;
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  }
+  Log::error(failure);
 }
 
 void Runtime::stop() {
@@ -200,6 +317,13 @@ void Runtime::stop() {
   }
   if (thread && thread->joinable())
     thread->join();
+  std::vector<std::thread> poolThreads;
+  {
+    std::lock_guard lock(mutex_);
+    poolThreads.swap(poolThreads_);
+  }
+  for (auto& poolThread : poolThreads)
+    poolThread.join();
   queues_->workers.join();
   queues_->global.join();
 }

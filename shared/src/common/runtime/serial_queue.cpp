@@ -1,5 +1,7 @@
 #include "zentavo/shared/common/runtime/serial_queue.hpp"
 
+#include "zentavo/shared/common/runtime/thread_start_failure.hpp"
+
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -14,7 +16,7 @@ class SerialQueue::Thread {
  public:
   static std::shared_ptr<Thread> start() {
     auto thread = std::make_shared<Thread>();
-    thread->thread_ = std::thread([raw = thread.get()] { raw->loop(); });
+    thread->thread_ = startThread([raw = thread.get()] { raw->loop(); });
     thread->id_ = thread->thread_.get_id();
     return thread;
   }

@@ -10,9 +10,10 @@ namespace zentavo::core {
 namespace {
 
 [[noreturn]] void fail(std::string_view operation, const std::string& key,
-                       platform::KeychainStatus status) {
+                       platform::KeychainStatus status, const std::string& detail = {}) {
   throw std::runtime_error("Keychain " + std::string(operation) + " of \"" + key +
-                           "\" failed: " + std::string(platform::toString(status)));
+                           "\" failed: " + std::string(platform::toString(status)) +
+                           (detail.empty() ? "" : " (" + detail + ")"));
 }
 
 constexpr int kWriteAttempts = 3;
@@ -58,8 +59,14 @@ void KeychainSettingsStore::putString(const std::string& key, const std::string&
     if (status != platform::KeychainStatus::itemNotFound)
       break;
   }
-  if (status != platform::KeychainStatus::success)
-    fail("write", key, status);
+  if (status != platform::KeychainStatus::success) {
+    // Which file could not be written, and why: the value is lost to its user (a granted token
+    // is then asked for again at the next call).
+    const std::string detail = keychain_->failureDetail();
+    Log::error("Cannot store \"" + key + "\": " + std::string(platform::toString(status)) +
+               (detail.empty() ? "" : " (" + detail + ")"));
+    fail("write", key, status, detail);
+  }
 }
 
 void KeychainSettingsStore::remove(const std::string& key) {

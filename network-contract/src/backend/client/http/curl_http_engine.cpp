@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "http_log_format.hpp"
 
@@ -281,6 +282,11 @@ HttpResponse CurlHttpEngine::execute(const HttpRequest& request) {
       message = curl_easy_strerror(code);
       if (errorText[0] != '\0')
         message += std::string(": ") + errorText;
+      // The system's reason behind a failed socket or connect (e.g. "Too many open files"),
+      // which libcurl's own text leaves out.
+      long osErrno = 0;
+      if (curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno) == CURLE_OK && osErrno != 0)
+        message += " (" + std::generic_category().message(static_cast<int>(osErrno)) + ")";
       message += " [url=" + url + "]";
     }
     throw HttpTransportError(message);

@@ -1,13 +1,13 @@
 #include "zentavo/network-contract/backend/client/http/http_message.hpp"
 
+#include "zentavo/base/ascii.hpp"
+
 #include <algorithm>
 
 namespace zentavo::client {
 
 bool sameHeaderName(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
+  return equalsIgnoringAsciiCase(a, b);
 }
 
 std::vector<std::string> headerValues(const HttpHeaders& headers, std::string_view name) {

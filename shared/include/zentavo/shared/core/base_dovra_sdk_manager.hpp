@@ -121,6 +121,9 @@ class BaseDovraSdkManager : public std::enable_shared_from_this<BaseDovraSdkMana
   asio::awaitable<void> requestIDWorker(RegisterHardwareParameters params,
                                         RegistrationCallback callback);
   asio::awaitable<void> scheduleRepeatedly(int64_t intervalMillis);
+  // One period of the loop when its timer cannot be had (no descriptor, no memory): a worker
+  // waits it out, or until the manager stops.
+  asio::awaitable<void> waitWithoutTimer(std::chrono::milliseconds wait);
   void periodicTick(int64_t intervalMillis);
   asio::awaitable<void> pass(TriggeredBy triggeredBy);
   asio::awaitable<std::vector<CheckResult>> invokeAll(Operations operations,
@@ -145,6 +148,9 @@ class BaseDovraSdkManager : public std::enable_shared_from_this<BaseDovraSdkMana
   // Shared with the loop's completion, so that it outlives the loop however the two end.
   std::shared_ptr<asio::cancellation_signal> periodicCancel_ =
       std::make_shared<asio::cancellation_signal>();
+  // Ends waitWithoutTimer() when stop() runs; shared with the worker that waits.
+  struct StopSignal;
+  std::shared_ptr<StopSignal> stopSignal_;
 };
 
 }  // namespace zentavo::core

@@ -9,6 +9,11 @@
 // (startMainThread()). Whichever comes first owns the main queue for the life of the runtime. The
 // worker pool is sized for blocking work.
 //
+// The pools' threads start with the runtime, or, for the SDK's shared runtime, at the first
+// startThreads(): a process near its thread limit then hears why at initialize() instead of
+// ending. A start that cannot have every thread keeps none, raises ThreadStartFailure and may be
+// tried again; work queued meanwhile waits for the threads.
+//
 // Thread safety: every member may be called from any thread. The destructor stops the queues and
 // joins their threads; it must not run on one of them.
 //
@@ -30,6 +35,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace zentavo::core {
 
@@ -38,16 +44,23 @@ class Runtime {
   static constexpr std::size_t kWorkerThreads = 8;
   static constexpr std::size_t kGlobalThreads = 2;
 
+  // Starts the pools' threads at once unless `deferThreads` (then startThreads() does); raises
+  // ThreadStartFailure when they cannot be had.
   explicit Runtime(std::shared_ptr<Clock> clock = std::make_shared<SystemClock>(),
                    std::size_t workerThreads = kWorkerThreads,
-                   std::size_t globalThreads = kGlobalThreads);
+                   std::size_t globalThreads = kGlobalThreads, bool deferThreads = false);
   ~Runtime();
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // The process-wide runtime of the SDK, built on first use; its main queue runs on a thread of
-  // its own unless the host called runMainQueue() first.
+  // The process-wide runtime of the SDK, built on first use without threads (startThreads());
+  // its main queue runs on a thread of its own unless the host called runMainQueue() first.
   static Runtime& shared();
+
+  // Starts the worker pool's and the global queue's threads unless they run already (or the
+  // runtime has stopped). All or none: when one cannot be had, those started for this try end
+  // again and ThreadStartFailure tells why; a later call tries again.
+  void startThreads();
 
   const Dispatchers& dispatchers() const { return dispatchers_; }
   asio::io_context& mainQueue();
@@ -61,7 +74,8 @@ class Runtime {
   // Makes a run of the owning host thread return soon; work still queued waits for its next run.
   // Does nothing when no host run is in progress, or when the runtime's own thread runs the queue.
   void stopMainQueue();
-  // Starts a thread that runs the main queue, unless some thread already owns it.
+  // Starts a thread that runs the main queue, unless some thread already owns it. When no thread
+  // can be had it logs why at ERROR, and a later call tries again.
   void startMainThread();
   // Stops the main queue and the pools; waits for the runtime's own threads.
   void stop();
@@ -83,6 +97,10 @@ class Runtime {
   bool hostRunning_ = false;
   std::optional<std::thread> mainThread_;
   bool stopped_ = false;
+  // Guarded by mutex_: the sizes of the pools, and their threads once startThreads() succeeded.
+  const std::size_t workerThreads_;
+  const std::size_t globalThreads_;
+  std::vector<std::thread> poolThreads_;
 };
 
 }  // namespace zentavo::core

@@ -31,6 +31,7 @@ class SerialQueue {
   // Threads of ended queues that wait for a new queue right now (kIdleThreadsKept at most).
   static std::size_t idleThreads();
 
+  // Raises ThreadStartFailure when no idle thread is kept and none can be started.
   explicit SerialQueue(std::string label);
   ~SerialQueue();
   SerialQueue(const SerialQueue&) = delete;
