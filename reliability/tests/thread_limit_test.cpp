@@ -27,7 +27,7 @@ namespace {
 using core::testing::CoreStartSetting;
 using testbackend::TestBackend;
 
-constexpr auto kGuard = std::chrono::seconds(60);
+constexpr auto kVerdictGuard = std::chrono::seconds(60);
 
 sdk::InitializeStatus start(const TestBackend& backend) {
   return sdk::DovraSDK::sharedDovraSDK().initialize(backend.baseUrl(), CoreStartSetting::kApiKey,
@@ -64,7 +64,7 @@ TEST(ThreadLimitTest, AStartWithoutThreadsSaysWhyAndALaterStartRuns) {
     if (std::exchange(first, false))
       verdict->set_value(std::move(outcome));
   });
-  ASSERT_EQ(arrived.wait_for(kGuard), std::future_status::ready);
+  ASSERT_EQ(arrived.wait_for(kVerdictGuard), std::future_status::ready);
   const sdk::CheckOutcome outcome = arrived.get();
   ASSERT_TRUE(outcome.has_value()) << sdk::rawValue(outcome.error());
   EXPECT_EQ(outcome->actionType(), sdk::ActionType::safe);
