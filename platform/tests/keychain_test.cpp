@@ -6,6 +6,7 @@
 #include "zentavo/platform/testing/temporary_directory.hpp"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -347,13 +348,16 @@ TEST(FileKeychainWithoutFolder, EveryCallFailsWithIoFailure) {
 // A write that fails names the file or folder and the system's reason; a later write clears it.
 TEST(FileKeychainFailureDetail, NamesWhatCouldNotBeWrittenAndWhy) {
   TemporaryDirectory root;
-  const fs::path keychainFolder = root.path() / "keychain";
+  // A file in place of the folder would be set aside; one in place of the data folder is left.
+  const fs::path dataFolder = root.path() / "data";
+  const fs::path keychainFolder = dataFolder / "keychain";
   FileKeychain keychain([&] { return std::optional<fs::path>(keychainFolder); });
-  std::ofstream(keychainFolder) << "a file in place of the folder";
+  std::ofstream(dataFolder) << "a file in place of the data folder";
   EXPECT_EQ(keychain.add("s", "a", "v"), S::ioFailure);
-  EXPECT_EQ(keychain.failureDetail(), keychainFolder.string() + ": Not a directory");
+  EXPECT_THAT(keychain.failureDetail(), ::testing::HasSubstr(keychainFolder.string()));
+  EXPECT_THAT(keychain.failureDetail(), ::testing::HasSubstr("Not a directory"));
 
-  fs::remove(keychainFolder);
+  fs::remove(dataFolder);
   EXPECT_EQ(keychain.add("s", "a", "v"), S::success);
   EXPECT_EQ(keychain.failureDetail(), "");
   EXPECT_EQ(FakeKeychain().failureDetail(), "");
