@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <condition_variable>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -45,29 +43,9 @@ std::optional<int64_t> parseSignedDecimal(const std::string& text) {
 
 }  // namespace
 
-// Set once by stop(); a worker may wait for it, for a while at most.
-struct BaseDovraSdkManager::StopSignal {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool stopped = false;  // guarded by mutex
-
-  void raise() {
-    {
-      std::lock_guard lock(mutex);
-      stopped = true;
-    }
-    changed.notify_all();
-  }
-  void waitFor(std::chrono::milliseconds wait) {
-    std::unique_lock lock(mutex);
-    changed.wait_for(lock, wait, [&] { return stopped; });
-  }
-};
-
 BaseDovraSdkManager::BaseDovraSdkManager(Dispatchers dispatchers)
     : dispatchers_(std::move(dispatchers)),
-      loggingSwitch_([this] { return sharedProvider()->logger(); }),
-      stopSignal_(std::make_shared<StopSignal>()) {}
+      loggingSwitch_([this] { return sharedProvider()->logger(); }) {}
 
 void BaseDovraSdkManager::initialize(DovraSdk& dovraSdk, RegistrationCallback onRegister,
                                      std::optional<StartLogging> logging) {
@@ -139,7 +117,6 @@ void BaseDovraSdkManager::stop() {
   // What the container would still store, such as a registration's identifier on its way.
   if (sharedProvider_.isSet())
     sharedProvider()->stopGate()->stop();
-  stopSignal_->raise();
   asio::post(dispatchers_.main(), [self = shared_from_this()] { self->endTasks(); });
 }
 
@@ -264,8 +241,8 @@ asio::awaitable<void> BaseDovraSdkManager::scheduleRepeatedly(int64_t intervalMi
 }
 
 asio::awaitable<void> BaseDovraSdkManager::waitWithoutTimer(std::chrono::milliseconds wait) {
-  auto waitOnWorker = [signal = stopSignal_, wait] {
-    signal->waitFor(wait);
+  auto waitOnWorker = [self = shared_from_this(), wait] {
+    self->stopGate_.waitUntilStopped(wait);
     return 0;
   };
   co_await runOn(dispatchers_.workers(), std::move(waitOnWorker));

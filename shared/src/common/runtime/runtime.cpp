@@ -225,16 +225,15 @@ void Runtime::startThreads() {
           queues->global.attach();
       }));
     }
-  } catch (const std::bad_alloc&) {
-    gate->open(false);
-    for (auto& thread : started)
-      thread.join();
-    throw ThreadStartFailure("out of memory");
   } catch (...) {
     gate->open(false);
     for (auto& thread : started)
       thread.join();
-    throw;
+    try {
+      throw;
+    } catch (const std::bad_alloc&) {
+      throw ThreadStartFailure("out of memory");
+    }
   }
   gate->open(true);
   poolThreads_ = std::move(started);

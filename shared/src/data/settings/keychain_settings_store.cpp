@@ -9,11 +9,15 @@
 namespace zentavo::core {
 namespace {
 
+// The status, and what the key store says of the failure when it says something.
+std::string failureText(platform::KeychainStatus status, const std::string& detail = {}) {
+  return std::string(platform::toString(status)) + (detail.empty() ? "" : " (" + detail + ")");
+}
+
 [[noreturn]] void fail(std::string_view operation, const std::string& key,
-                       platform::KeychainStatus status, const std::string& detail = {}) {
+                       const std::string& failure) {
   throw std::runtime_error("Keychain " + std::string(operation) + " of \"" + key +
-                           "\" failed: " + std::string(platform::toString(status)) +
-                           (detail.empty() ? "" : " (" + detail + ")"));
+                           "\" failed: " + failure);
 }
 
 constexpr int kWriteAttempts = 3;
@@ -62,10 +66,9 @@ void KeychainSettingsStore::putString(const std::string& key, const std::string&
   if (status != platform::KeychainStatus::success) {
     // Which file could not be written, and why: the value is lost to its user (a granted token
     // is then asked for again at the next call).
-    const std::string detail = keychain_->failureDetail();
-    Log::error("Cannot store \"" + key + "\": " + std::string(platform::toString(status)) +
-               (detail.empty() ? "" : " (" + detail + ")"));
-    fail("write", key, status, detail);
+    const std::string failure = failureText(status, keychain_->failureDetail());
+    Log::error("Cannot store \"" + key + "\": " + failure);
+    fail("write", key, failure);
   }
 }
 
@@ -74,7 +77,7 @@ void KeychainSettingsStore::remove(const std::string& key) {
   const auto status = keychain_->deleteItems(service_, std::string_view(key));
   if (status != platform::KeychainStatus::success &&
       status != platform::KeychainStatus::itemNotFound)
-    fail("removal", key, status);
+    fail("removal", key, failureText(status));
 }
 
 }  // namespace zentavo::core

@@ -1,25 +1,14 @@
 #include "zentavo/network-contract/backend/client/http/url_for_log.hpp"
 
-#include <curl/curl.h>
-
-#include <memory>
 #include <optional>
 #include <string>
+
+#include "transport_url.hpp"
 
 namespace zentavo::client {
 namespace {
 
-using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
-using CurlText = std::unique_ptr<char, decltype(&curl_free)>;
-
-// The part of a parsed URL as it stands in the URL (not decoded); none when it has none.
-std::optional<std::string> partOf(CURLU* url, CURLUPart part) {
-  char* text = nullptr;
-  if (curl_url_get(url, part, &text, 0) != CURLUE_OK || text == nullptr)
-    return std::nullopt;
-  const CurlText owned(text, &curl_free);
-  return std::string(owned.get());
-}
+using detail::transportUrlPart;
 
 // Where the first percent-encoded ":" of `user` begins.
 std::size_t encodedColon(std::string_view user) {
@@ -40,17 +29,14 @@ std::string refused(std::string_view url) {
 }  // namespace
 
 std::string urlForLog(std::string_view url) {
-  const UrlHandle handle(curl_url(), &curl_url_cleanup);
-  // The transport's own flags: a scheme guessed when there is none, any scheme read.
-  const std::string text(url);
-  if (!handle || text.size() != std::char_traits<char>::length(text.c_str()) ||
-      curl_url_set(handle.get(), CURLUPART_URL, text.c_str(),
-                   CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+  detail::TransportUrl handle;
+  if (url.find('\0') != std::string_view::npos ||
+      detail::parseTransportUrl(url, handle) != CURLUE_OK)
     return refused(url);
 
   // Set only where there is one: setting a password adds user information to a URL without.
-  const std::optional<std::string> user = partOf(handle.get(), CURLUPART_USER);
-  bool masked = partOf(handle.get(), CURLUPART_PASSWORD).has_value();
+  const std::optional<std::string> user = transportUrlPart(handle.get(), CURLUPART_USER);
+  bool masked = transportUrlPart(handle.get(), CURLUPART_PASSWORD).has_value();
   if (user) {
     if (const std::size_t colon = encodedColon(*user); colon != std::string_view::npos) {
       const std::string kept = user->substr(0, colon + 3) + std::string(kMask);
@@ -65,7 +51,7 @@ std::string urlForLog(std::string_view url) {
     if (curl_url_set(handle.get(), CURLUPART_PASSWORD, mask.c_str(), 0) != CURLUE_OK)
       return refused(url);
   }
-  const std::optional<std::string> written = partOf(handle.get(), CURLUPART_URL);
+  const std::optional<std::string> written = transportUrlPart(handle.get(), CURLUPART_URL);
   return written ? *written : refused(url);
 }
 

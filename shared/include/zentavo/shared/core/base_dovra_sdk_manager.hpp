@@ -148,9 +148,6 @@ class BaseDovraSdkManager : public std::enable_shared_from_this<BaseDovraSdkMana
   // Shared with the loop's completion, so that it outlives the loop however the two end.
   std::shared_ptr<asio::cancellation_signal> periodicCancel_ =
       std::make_shared<asio::cancellation_signal>();
-  // Ends waitWithoutTimer() when stop() runs; shared with the worker that waits.
-  struct StopSignal;
-  std::shared_ptr<StopSignal> stopSignal_;
 };
 
 }  // namespace zentavo::core

@@ -10,6 +10,8 @@
 // stop the same gate nor wait for a thread that may be stopping it.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 
@@ -43,14 +45,22 @@ class StopGate {
       return false;
     stopped_.store(true, std::memory_order_release);
     std::forward<Last>(last)();
+    stoppedChanged_.notify_all();
     return true;
   }
   bool stop() {
     return stop([] {});
   }
 
+  // Waits until the start is stopped, or for `wait` at most.
+  void waitUntilStopped(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    stoppedChanged_.wait_for(lock, wait, [&] { return isStopped(); });
+  }
+
  private:
   std::mutex mutex_;  // held by each effect and by stop()
+  std::condition_variable stoppedChanged_;
   std::atomic<bool> stopped_{false};
 };
 
