@@ -30,12 +30,15 @@
 
 namespace zentavo::sdk {
 
-// Runs the main queue on the calling thread until stopMainQueue(). Returns false at once when
-// another thread runs the main queue (or the SDK's own thread does).
+// Runs the main queue on the calling thread until stopMainQueue(). The first thread that runs the
+// main queue (or the SDK's own thread, after startMainThread()) owns it for the life of the
+// process: a call from any other thread returns false at once, also after the owning thread has
+// ended; so does a call made while the same thread already runs the queue.
 ZENTAVO_SDK_API bool runMainQueue();
 
 // Runs the main queue on the calling thread for at most `duration`, or until stopMainQueue().
-// Returns false at once when another thread runs the main queue.
+// Returns false at once where runMainQueue() would: on any thread but the one that owns the main
+// queue, also once that thread has ended.
 ZENTAVO_SDK_API bool runMainQueueFor(std::chrono::milliseconds duration);
 
 // Makes the host's run of the main queue return soon; work still queued waits for its next run.
