@@ -16,8 +16,7 @@
 // All else passes unchanged.
 //
 // It runs the SDK's main queue on its own main thread. Its exit statuses are in kFooter below,
-// which
-// --help prints.
+// which --help prints.
 //
 // The API key and the client secret may also come from ZENTAVO_API_KEY and ZENTAVO_CLIENT_SECRET,
 // which keeps them out of the process list.
