@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <exception>
 #include <future>
 #include <string>
 #include <system_error>
@@ -187,17 +188,23 @@ TEST(CurlHttpEngineTest, ADescriptorShortageSaysSo) {
   for (int fd = dup(STDERR_FILENO); fd >= 0; fd = dup(STDERR_FILENO))
     held.push_back(fd);
   const int shortage = errno;
-  std::string message;
+  // Looked at only once descriptors are free again: a sanitizer's checks need some of their own.
+  std::exception_ptr failure;
   try {
     engine.execute(post("http://127.0.0.1:1/device/p/v/register"));
-  } catch (const HttpTransportError& e) {
-    message = e.what();
+  } catch (...) {
+    failure = std::current_exception();
   }
   for (int fd : held)
     close(fd);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
   ASSERT_EQ(shortage, EMFILE);
-  EXPECT_THAT(message, HasSubstr("(" + std::generic_category().message(EMFILE) + ")"));
+  ASSERT_TRUE(failure) << "no failure";
+  try {
+    std::rethrow_exception(failure);
+  } catch (const HttpTransportError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("(" + std::generic_category().message(EMFILE) + ")"));
+  }
 }
 
 TEST(CurlHttpEngineTest, RefusesSchemesOtherThanHttp) {
