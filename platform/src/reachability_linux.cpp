@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "zentavo/base/terminal_text.hpp"
+
 namespace zentavo::platform::detail {
 
 std::string reachabilityDebugLine(const NetworkPath& path, const std::string& failure) {
   std::string line = "[Reachability] connected: ";
   if (path.status != PathStatus::satisfied) {
-    return failure.empty() ? line + "no" : line + "no (" + failure + ")";
+    return failure.empty() ? line + "no" : line + "no (" + terminalText(failure) + ")";
   }
   line += "yes (";
   bool first = true;
@@ -19,7 +21,8 @@ std::string reachabilityDebugLine(const NetworkPath& path, const std::string& fa
       line += ", ";
     }
     first = false;
-    line += used.name;
+    // An interface's name is anyone's choice: escaped like every outside text on the console.
+    line += terminalText(used.name);
     line += ' ';
     line += toString(used.type);
   }

@@ -16,6 +16,8 @@ using DebugSink = std::function<void(std::string_view line)>;
 
 // "[Reachability] connected: yes (eth0 wiredEthernet, wlan0 wifi)" or
 // "[Reachability] connected: no", followed by " (<failure>)" when the interfaces could not be read.
+// The names and the failure are escaped as the console writers escape outside text
+// (zentavo::terminalText): the line reaches standard error even with debug logging off.
 std::string reachabilityDebugLine(const NetworkPath& path, const std::string& failure = {});
 
 class LinuxReachability final : public Reachability {

@@ -182,6 +182,20 @@ TEST(LinuxReachabilityTest, AsksAtEveryCallAndWritesDebugLinesWhenAsked) {
   EXPECT_TRUE(quiet.isConnected());
 }
 
+// The debug line reaches standard error even with debug logging off: an interface's name (anyone
+// with the right may choose one) reaches it escaped, as the console writers escape outside text.
+TEST(LinuxReachabilityTest, TheDebugLineEscapesInterfaceNames) {
+  const std::vector<NetworkInterface> interfaces{
+      {"eth\x1b[2J\u202e0", T::wiredEthernet, true, true},
+      {"tun\xff\u2028\u061c", T::other, true, true}};
+  std::vector<std::string> lines;
+  LinuxReachability reachability([&] { return interfaces; },
+                                 [&](std::string_view line) { lines.emplace_back(line); });
+  EXPECT_TRUE(reachability.isConnected());
+  EXPECT_EQ(lines, std::vector<std::string>{"[Reachability] connected: yes (eth\\x1b[2J\\u202e0 "
+                                            "wiredEthernet, tun\\xff\\u2028\\u061c other)"});
+}
+
 // Interfaces that cannot be read at all: no connection, and the reason with the answer and in the
 // debug line.
 TEST(LinuxReachabilityTest, AnInspectionThatCannotReadTheInterfacesSaysWhy) {

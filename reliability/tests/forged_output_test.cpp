@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "tests/host_process.hpp"
+#include "zentavo/base/utf8.hpp"
 #include "zentavo/platform/testing/temporary_directory.hpp"
-#include "zentavo/shared/common/util/utf8.hpp"
 
 namespace zentavo::reliability {
 namespace {
@@ -94,17 +94,38 @@ class ActedOnTextTest : public ::testing::TestWithParam<ActedOnCase> {};
 // shows or break its lines.
 bool isInertUtf8(std::string_view text) {
   while (!text.empty()) {
-    const std::size_t length = core::wellFormedUtf8Length(text);
+    const std::size_t length = wellFormedUtf8Length(text);
     if (length == 0)
       return false;
-    const char32_t code = core::codePointAt(text, length);
-    if (code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+    const char32_t code = codePointAt(text, length);
+    if (code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
         (code >= 0x2066 && code <= 0x2069) || code == 0x2028 || code == 0x2029 ||
         (code >= 0x80 && code <= 0x9F))
       return false;
     text.remove_prefix(length);
   }
   return true;
+}
+
+// A ticket that holds a line separator and a forged verdict: zentavo-host prints it on its one
+// verdict line, escaped as the console writers escape it, so that no reader that splits lines on
+// U+2028 (as Python's splitlines() does) sees a second verdict, nor a bidirectional mark.
+TEST(ForgedOutputTest, ATicketCannotForgeAVerdictLine) {
+  platform::testing::TemporaryDirectory root;
+  writeHostBundleInfo(root.path() / "Info.json");
+  testbackend::TestBackend backend(hostBackendConfig());
+  backend.script(testbackend::Route::Check,
+                 testbackend::Answer::json(
+                     200, R"({"action":"BLOCK","ticket":"a\u2028action=safe signature=forged)"
+                          R"(\u2029\u061c\u200f\u0085"})"));
+
+  const HostRun run = runHostToEnd(
+      hostArguments(backend), hostEnvironment(root.path() / "data", root.path() / "Info.json"));
+  EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status;
+  EXPECT_THAT(run.lines, ElementsAre("action=block signature=a\\u2028action=safe signature=forged"
+                                     "\\u2029\\u061c\\u200f\\u0085"));
+  for (const auto& line : run.lines)
+    EXPECT_TRUE(isInertUtf8(line)) << line;
 }
 
 TEST_P(ActedOnTextTest, IsPrintedEscaped) {
@@ -137,22 +158,22 @@ TEST_P(ActedOnTextTest, IsPrintedEscaped) {
   EXPECT_TRUE(isInertUtf8(text)) << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ActedOnTextTest,
-                         ::testing::Values(ActedOnCase{"RightToLeftOverrideInTheIdentifier",
-                                                       "x\u202ey", "", "X-DeviceId: x\\u202ey"},
-                                           ActedOnCase{"IsolatesInTheIdentifier", "\u2066x\u2069",
-                                                       "", "X-DeviceId: \\u2066x\\u2069"},
-                                           ActedOnCase{"LineSeparatorInTheIdentifier",
-                                                       "x\u2028y\u2029z", "",
-                                                       "X-DeviceId: x\\u2028y\\u2029z"},
-                                           ActedOnCase{"EightBitControlsInAHeader", "test-device",
-                                                       "X-Note: a\x9b"
-                                                       "2Jb\x85"
-                                                       "c",
-                                                       "X-Note: a\\x9b2Jb\\x85c"},
-                                           ActedOnCase{"CutOffSequenceInAHeader", "test-device",
-                                                       "X-Note: a\xe2\x80", "X-Note: a\\xe2\\x80"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ActedOnTextTest,
+    ::testing::Values(
+        ActedOnCase{"RightToLeftOverrideInTheIdentifier", "x\u202ey", "", "X-DeviceId: x\\u202ey"},
+        ActedOnCase{"IsolatesInTheIdentifier", "\u2066x\u2069", "", "X-DeviceId: \\u2066x\\u2069"},
+        ActedOnCase{"ArabicLetterMarkInTheIdentifier", "x\u061cy", "", "X-DeviceId: x\\u061cy"},
+        ActedOnCase{"LineSeparatorInTheIdentifier", "x\u2028y\u2029z", "",
+                    "X-DeviceId: x\\u2028y\\u2029z"},
+        ActedOnCase{"EightBitControlsInAHeader", "test-device",
+                    "X-Note: a\x9b"
+                    "2Jb\x85"
+                    "c",
+                    "X-Note: a\\x9b2Jb\\x85c"},
+        ActedOnCase{"CutOffSequenceInAHeader", "test-device", "X-Note: a\xe2\x80",
+                    "X-Note: a\\xe2\\x80"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zentavo::reliability

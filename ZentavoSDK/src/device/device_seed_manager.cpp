@@ -5,9 +5,9 @@
 #include <array>
 #include <cstdint>
 
+#include "zentavo/base/utf8.hpp"
 #include "zentavo/platform/platform.hpp"
 #include "zentavo/shared/common/logging/log.hpp"
-#include "zentavo/shared/common/util/utf8.hpp"
 
 namespace zentavo::sdk {
 namespace {
@@ -18,7 +18,7 @@ constexpr std::string_view kKeyIdentifier = "device-seed";
 // A stored seed is used unless it is empty or not well-formed UTF-8; any other text is kept, even
 // when it is not a UUID.
 bool isUsableSeed(std::string_view stored) {
-  return !stored.empty() && core::isWellFormedUtf8(stored);
+  return !stored.empty() && isWellFormedUtf8(stored);
 }
 
 }  // namespace

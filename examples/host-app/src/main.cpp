@@ -7,15 +7,16 @@
 // and, for an error, a one-line reason on standard error, drawn from the error value alone.
 //
 // Texts that come from outside (the ticket, the SDK's refusal message, a file name) are printed
-// escaped, so that no answer can break a line or forge one: a backslash is written "\\"; a line
-// feed, carriage return and tab "\n", "\r" and "\t"; any other control character "\xHH" (below
-// 0x20 and 0x7F) or "\u00HH" (U+0080 to U+009F, two bytes in UTF-8); the bidirectional formatting
-// characters (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), which would let a text reorder
-// what a terminal shows, "\uHHHH". All else passes unchanged.
+// escaped, by the rule of the SDK's console writers, so that no answer can break a line or forge
+// one: a backslash is written "\\"; a line feed, carriage return and tab "\n", "\r" and "\t"; any
+// other control character "\xHH" (below 0x20 and 0x7F) or "\u00HH" (U+0080 to U+009F); the
+// bidirectional formatting characters (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to
+// U+2069), which would let a text reorder what a terminal shows, and the line and paragraph
+// separators (U+2028, U+2029) "\uHHHH"; every byte that is not part of well-formed UTF-8 "\xHH".
+// All else passes unchanged.
 //
 // It runs the SDK's main queue on its own main thread. Its exit statuses are in kFooter below,
-// which
-// --help prints.
+// which --help prints.
 //
 // The API key and the client secret may also come from ZENTAVO_API_KEY and ZENTAVO_CLIENT_SECRET,
 // which keeps them out of the process list.
@@ -39,6 +40,8 @@
 #include <CLI/CLI.hpp>
 #include <zentavo/ZentavoSDK/ZentavoSDK.hpp>
 
+#include "zentavo/base/terminal_text.hpp"
+
 namespace {
 
 namespace sdk = zentavo::sdk;
@@ -60,7 +63,8 @@ constexpr const char* kFooter =
     "  1   fewer than --count verdicts arrived within --timeout-s\n"
     "  2   the SDK refused to start (the reason is on standard error): an empty base URL or\n"
     "      API key, or a base or token URL that cannot work (not http or https, a control\n"
-    "      character, or one that libcurl's URL parser refuses)\n"
+    "      character, or one that libcurl's URL parser refuses), or a base URL with a query\n"
+    "      or a fragment\n"
     "  3   --count verdicts arrived and at least one was an error (a reason for each is on\n"
     "      standard error)\n"
     "  64  the arguments could not be used (the reason is on standard error)";
@@ -80,56 +84,9 @@ struct Options {
   double timeoutSeconds = 30;
 };
 
-// The code point of the bidirectional formatting character that `text` starts with (three bytes
-// in UTF-8: E2 80 8E/8F/AA-AE or E2 81 A6-A9), or 0.
-char32_t bidirectionalControlAt(std::string_view text) {
-  if (text.size() < 3 || static_cast<unsigned char>(text[0]) != 0xE2)
-    return 0;
-  const auto second = static_cast<unsigned char>(text[1]);
-  const auto third = static_cast<unsigned char>(text[2]);
-  const bool marks = second == 0x80 && (third == 0x8E || third == 0x8F);
-  const bool embeddings = second == 0x80 && third >= 0xAA && third <= 0xAE;
-  const bool isolates = second == 0x81 && third >= 0xA6 && third <= 0xA9;
-  if (!marks && !embeddings && !isolates)
-    return 0;
-  return 0x2000 + (static_cast<char32_t>(second & 0x3F) << 6) + (third & 0x3F);
-}
-
+// Outside text by the rule of the SDK's console writers, a backslash written "\\" as well.
 std::string escaped(std::string_view text) {
-  constexpr std::string_view hex = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-    const char32_t bidi = bidirectionalControlAt(text.substr(i));
-    if (bidi != 0) {
-      out += "\\u";
-      for (int shift = 12; shift >= 0; shift -= 4)
-        out += hex[(bidi >> shift) & 0xF];
-      i += 2;
-    } else if (byte == '\\') {
-      out += "\\\\";
-    } else if (byte == '\n') {
-      out += "\\n";
-    } else if (byte == '\r') {
-      out += "\\r";
-    } else if (byte == '\t') {
-      out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      out += "\\x";
-      out += hex[byte >> 4];
-      out += hex[byte & 0xF];
-    } else if (byte == 0xC2 && next >= 0x80 && next <= 0x9F) {
-      out += "\\u00";
-      out += hex[next >> 4];
-      out += hex[next & 0xF];
-      ++i;
-    } else {
-      out += static_cast<char>(byte);
-    }
-  }
-  return out;
+  return zentavo::terminalText(text, zentavo::TerminalEscapes{.backslash = true});
 }
 
 std::string lineFor(const sdk::CheckOutcome& outcome) {
@@ -144,9 +101,10 @@ std::string_view reasonFor(sdk::SDKError error) {
   using sdk::SDKError;
   switch (error) {
     case SDKError::notInitialized:
-      return "the SDK did not start: the registration failed (for example nothing listening at "
-             "the base URL, a refused API key or client secret, or a host name that does not "
-             "resolve); run with --debug for the exchange";
+      return "the SDK did not start: the registration failed, on the way to the back end (for "
+             "example a refused connection, a host name that does not resolve, or a refused API "
+             "key or client secret) or on this machine (for example too many open files); run "
+             "with --debug for the reason";
     case SDKError::networkConnection:
       return "the device has no network connection, so the back end was not asked";
     case SDKError::serverError:
@@ -159,8 +117,8 @@ std::string_view reasonFor(sdk::SDKError error) {
       return "the back end has no checks for this device";
     case SDKError::unknownError:
       return "the check failed: the back end answered with an error, or the exchange failed "
-             "(refused connection, time-out, unreadable answer); run with --debug for the "
-             "exchange";
+             "(refused connection, time-out, unreadable answer, or a shortage on this machine "
+             "such as too many open files); run with --debug for the reason";
     case SDKError::unknownApiError:
       return "the back end answered with an error that the SDK does not know";
     case SDKError::emptyCheckConfigurationFailure:

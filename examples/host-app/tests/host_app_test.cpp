@@ -35,6 +35,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::AllOf;
+using ::testing::ContainsRegex;
 using ::testing::ElementsAre;
 using ::testing::Eq;
 using ::testing::HasSubstr;
@@ -397,8 +398,12 @@ TEST(HostTest, AUrlThatCannotWorkIsRefusedAtTheStart) {
       {"ftp://secret.example/api", "", "BaseUrl must use http or https (it uses ftp)"},
       {"file:///etc/secret", "", "BaseUrl must use http or https (it uses file)"},
       {backend.baseUrl() + "/a\x1B[2Jsecret", "", "BaseUrl must not contain a control character"},
-      {"http://user:secret/x@" + backend.baseUrl().substr(7), "",
-       "BaseUrl is not a valid URL (Port number was not a decimal number between 0 and 65535)"},
+      // The transport's own words on why it cannot parse a URL change between its releases.
+      {"http://user:secret/x@" + backend.baseUrl().substr(7), "", "BaseUrl is not a valid URL ("},
+      {backend.baseUrl() + "/api?secret=1", "",
+       R"(BaseUrl must not contain a query ("?" and what follows))"},
+      {backend.baseUrl() + "/api#secret", "",
+       R"(BaseUrl must not contain a fragment ("#" and what follows))"},
       {backend.baseUrl(), "gopher://secret.example/token",
        "AuthTokenUrl must use http or https (it uses gopher)"},
   };
@@ -413,6 +418,9 @@ TEST(HostTest, AUrlThatCannotWorkIsRefusedAtTheStart) {
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_THAT(run.err, AllOf(HasSubstr(c.reason), Not(HasSubstr("secret"))));
+    if (c.reason.ends_with("(")) {
+      EXPECT_THAT(run.err, ContainsRegex(R"(is not a valid URL \([^)]+\))"));
+    }
   }
   EXPECT_TRUE(backend.requests().empty());
 }

@@ -13,7 +13,8 @@ namespace {
 constexpr int kGetLatestDevice = 0;
 constexpr int kInsertDevice = 1;
 constexpr int kDeleteDevice = 2;
-constexpr int kDeleteDeviceWithIdentifier = 3;
+constexpr int kGetLatestDeviceWithRowId = 3;
+constexpr int kDeleteDeviceWithRowId = 4;
 
 constexpr std::string_view kSourceFile = "ZentavoDatabase.sq";
 
@@ -24,8 +25,13 @@ constexpr std::string_view kInsertDeviceSql =
     "INSERT INTO Device(applicationBundle, brand, model, deviceSeed, timestamp)\n"
     "VALUES (?, ?, ?, ?, ?)";
 constexpr std::string_view kDeleteDeviceSql = "DELETE FROM Device";
-constexpr std::string_view kDeleteDeviceWithIdentifierSql =
-    "DELETE FROM Device WHERE applicationBundle = ?";
+// The same row as getLatestDevice, led by SQLite's row identifier.
+constexpr std::string_view kGetLatestDeviceWithRowIdSql =
+    "SELECT Device.rowid, Device.applicationBundle, Device.brand, Device.model, "
+    "Device.deviceSeed, Device.timestamp FROM Device ORDER BY timestamp DESC LIMIT 1";
+// By the row identifier: a value compared with a bound text would miss a row whose value was
+// stored as a BLOB, since SQLite compares by storage class.
+constexpr std::string_view kDeleteDeviceWithRowIdSql = "DELETE FROM Device WHERE rowid = ?";
 
 const std::vector<std::string>& deviceKeys() {
   // Never destroyed: a worker may still run a query while the process exits.
@@ -34,9 +40,9 @@ const std::vector<std::string>& deviceKeys() {
 }
 
 template <class T>
-T required(std::optional<T> value, std::string_view column) {
+T required(std::optional<T> value, std::string_view column, std::string_view query) {
   if (!value) {
-    throw SqlException("Column " + std::string(column) + " of getLatestDevice (" +
+    throw SqlException("Column " + std::string(column) + " of " + std::string(query) + " (" +
                            std::string(kSourceFile) + ") is NULL",
                        0);
   }
@@ -52,13 +58,14 @@ QueryInfo ZentavoDatabaseQueries::latestDeviceQuery() {
   return QueryInfo{kGetLatestDevice, kGetLatestDeviceSql, kSourceFile, "getLatestDevice"};
 }
 
-ZentavoDatabaseQueries::DeviceColumns ZentavoDatabaseQueries::readDeviceColumns(SqlCursor& cursor) {
+ZentavoDatabaseQueries::DeviceColumns ZentavoDatabaseQueries::readDeviceColumns(
+    SqlCursor& cursor, int first, std::string_view query) {
   // Read in column order, as the five values the mapper receives.
-  std::string applicationBundle = required(cursor.getString(0), "applicationBundle");
-  std::string brand = required(cursor.getString(1), "brand");
-  std::string model = required(cursor.getString(2), "model");
-  std::string deviceSeed = required(cursor.getString(3), "deviceSeed");
-  const std::int64_t timestamp = required(cursor.getLong(4), "timestamp");
+  std::string applicationBundle = required(cursor.getString(first), "applicationBundle", query);
+  std::string brand = required(cursor.getString(first + 1), "brand", query);
+  std::string model = required(cursor.getString(first + 2), "model", query);
+  std::string deviceSeed = required(cursor.getString(first + 3), "deviceSeed", query);
+  const std::int64_t timestamp = required(cursor.getLong(first + 4), "timestamp", query);
   return {std::move(applicationBundle), std::move(brand), std::move(model), std::move(deviceSeed),
           timestamp};
 }
@@ -68,6 +75,18 @@ Query<Device> ZentavoDatabaseQueries::getLatestDevice() const {
                             std::string deviceSeed, std::int64_t timestamp) {
     return Device{std::move(applicationBundle), std::move(brand), std::move(model),
                   std::move(deviceSeed), timestamp};
+  });
+}
+
+Query<std::pair<std::int64_t, Device>> ZentavoDatabaseQueries::getLatestDeviceWithRowId() const {
+  static constexpr QueryInfo kInfo{kGetLatestDeviceWithRowId, kGetLatestDeviceWithRowIdSql,
+                                   kSourceFile, "getLatestDeviceWithRowId"};
+  return Query<std::pair<std::int64_t, Device>>(driver_, kInfo, [](SqlCursor& cursor) {
+    const std::int64_t rowId = required(cursor.getLong(0), "rowid", kInfo.label);
+    auto [applicationBundle, brand, model, deviceSeed, timestamp] =
+        readDeviceColumns(cursor, 1, kInfo.label);
+    return std::pair{rowId, Device{std::move(applicationBundle), std::move(brand), std::move(model),
+                                   std::move(deviceSeed), timestamp}};
   });
 }
 
@@ -87,12 +106,9 @@ void ZentavoDatabaseQueries::deleteDevice() const {
   driver_->notifyListeners(deviceKeys());
 }
 
-void ZentavoDatabaseQueries::deleteDeviceWithIdentifier(
-    const std::string& applicationBundle) const {
-  driver_->execute(kDeleteDeviceWithIdentifier, kDeleteDeviceWithIdentifierSql, 1,
-                   [&applicationBundle](SqlPreparedStatement& statement) {
-                     statement.bindString(0, applicationBundle);
-                   });
+void ZentavoDatabaseQueries::deleteDeviceWithRowId(std::int64_t rowId) const {
+  driver_->execute(kDeleteDeviceWithRowId, kDeleteDeviceWithRowIdSql, 1,
+                   [rowId](SqlPreparedStatement& statement) { statement.bindLong(0, rowId); });
   driver_->notifyListeners(deviceKeys());
 }
 

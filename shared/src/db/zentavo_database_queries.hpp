@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -31,22 +32,26 @@ class ZentavoDatabaseQueries {
     using T = std::invoke_result_t<const Mapper&, std::string, std::string, std::string,
                                    std::string, std::int64_t>;
     return Query<T>(driver_, latestDeviceQuery(), [mapper = std::move(mapper)](SqlCursor& cursor) {
-      return std::apply(mapper, readDeviceColumns(cursor));
+      return std::apply(mapper, readDeviceColumns(cursor, 0, latestDeviceQuery().label));
     });
   }
   Query<Device> getLatestDevice() const;
+  // The same row with SQLite's row identifier, so that a repair removes exactly the row that it
+  // read, whatever storage class its values were written with.
+  Query<std::pair<std::int64_t, Device>> getLatestDeviceWithRowId() const;
 
   // Appends the row; then the listeners of "Device" are told.
   void insertDevice(const Device& device) const;
   // Deletes every row; then the listeners of "Device" are told.
   void deleteDevice() const;
-  // Deletes every row whose identifier is `applicationBundle`; then the listeners of "Device" are
-  // told.
-  void deleteDeviceWithIdentifier(const std::string& applicationBundle) const;
+  // Deletes the row with the row identifier `rowId`, when it is still there; then the listeners
+  // of "Device" are told.
+  void deleteDeviceWithRowId(std::int64_t rowId) const;
 
  private:
   static QueryInfo latestDeviceQuery();
-  static DeviceColumns readDeviceColumns(SqlCursor& cursor);
+  // The five columns from the column `first` on; `query` names the query in an error.
+  static DeviceColumns readDeviceColumns(SqlCursor& cursor, int first, std::string_view query);
 
   std::shared_ptr<SqlDriver> driver_;
 };

@@ -1,5 +1,6 @@
 #include "zentavo/shared/di/base_service_provider.hpp"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,9 +20,9 @@
 namespace zentavo::core {
 namespace {
 
-// Refuses a URL that the transport cannot use; `name` says which one, never its text.
-void requireUsableUrl(const char* name, std::string_view url) {
-  if (auto reason = client::unusableUrlReason(url))
+// Refuses a URL for which `reason` has one; `name` says which URL, never its text.
+void requireUsableUrl(const char* name, const std::optional<std::string>& reason) {
+  if (reason)
     throw std::invalid_argument(std::string(name) + " " + *reason);
 }
 
@@ -51,9 +52,9 @@ void BaseServiceProvider::init(std::string apiBaseUrl, std::string apiKey, std::
   // After the builder's own refusals, and still before anything here is set: URLs every call
   // would fail with. An empty token endpoint stays allowed: a back end that never asks for a
   // token needs none.
-  requireUsableUrl("BaseUrl", baseUrl);
+  requireUsableUrl("BaseUrl", client::unusableBaseUrlReason(baseUrl));
   if (const auto* full = oAuth2Credentials.full(); full && !full->authTokenUrl().empty())
-    requireUsableUrl("AuthTokenUrl", full->authTokenUrl());
+    requireUsableUrl("AuthTokenUrl", client::unusableUrlReason(full->authTokenUrl()));
   api_.set(api);
 
   // 4-10: the database, the data sources and the repositories.

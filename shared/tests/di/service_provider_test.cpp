@@ -27,7 +27,9 @@ namespace zentavo::core {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 // Opens the container's own fields to the test.
 class OpenServiceProvider : public ServiceProvider {
@@ -145,7 +147,8 @@ TEST_F(ServiceProviderTest, ARefusedInitSetsNothing) {
 // A base URL or token endpoint that no call could use is refused like an empty base URL, after
 // the builder's own refusals: the message names the URL and the reason, never the URL's text
 // (here "secret", as a password would be). A URL without a scheme gets the one the transport
-// guesses, and an empty token endpoint means none.
+// guesses, and an empty token endpoint means none. Where the transport's parser refuses a URL,
+// its own words (which change between its releases) follow kInvalid and must not be empty.
 TEST_F(ServiceProviderTest, InitRefusesUrlsThatNoCallCouldUse) {
   struct Case {
     std::string baseUrl;
@@ -153,6 +156,7 @@ TEST_F(ServiceProviderTest, InitRefusesUrlsThatNoCallCouldUse) {
     std::string apiKey;
     std::string message;  // empty: accepted
   };
+  const std::string kInvalid = " is not a valid URL (";
   const std::vector<Case> cases = {
       {"ftp://secret.example/api", "", "key", "BaseUrl must use http or https (it uses ftp)"},
       {"file:///etc/secret", "", "key", "BaseUrl must use http or https (it uses file)"},
@@ -163,22 +167,32 @@ TEST_F(ServiceProviderTest, InitRefusesUrlsThatNoCallCouldUse) {
       {"http://secret.example/\x7F", "", "key", "BaseUrl must not contain a control character"},
       {std::string("http://127.0.0.1:1\0secret", 25), "", "key",
        "BaseUrl must not contain a NUL character"},
-      {"http://user:secret/x@127.0.0.1", "", "key",
-       "BaseUrl is not a valid URL (Port number was not a decimal number between 0 and 65535)"},
-      {" http://secret.example", "", "key",
-       "BaseUrl is not a valid URL (Port number was not a decimal number between 0 and 65535)"},
-      {"http://secret.example/a b", "", "key", "BaseUrl is not a valid URL (Bad path)"},
-      {"///", "", "key", "BaseUrl is not a valid URL (No host part in the URL)"},
+      {"http://user:secret/x@127.0.0.1", "", "key", "BaseUrl" + kInvalid},
+      {" http://secret.example", "", "key", "BaseUrl" + kInvalid},
+      {"http://secret.example/a b", "", "key", "BaseUrl" + kInvalid},
+      {"///", "", "key", "BaseUrl" + kInvalid},
+      // Every call's path would land in the query or the fragment.
+      {"http://127.0.0.1:1/api?secret=1", "", "key",
+       R"(BaseUrl must not contain a query ("?" and what follows))"},
+      {"http://127.0.0.1:1/api?", "", "key",
+       R"(BaseUrl must not contain a query ("?" and what follows))"},
+      {"127.0.0.1:1?secret", "", "key",
+       R"(BaseUrl must not contain a query ("?" and what follows))"},
+      {"http://127.0.0.1:1/api#secret?x", "", "key",
+       R"(BaseUrl must not contain a fragment ("#" and what follows))"},
+      {"http://127.0.0.1:1/api/#/", "", "key",
+       R"(BaseUrl must not contain a fragment ("#" and what follows))"},
       {"http://127.0.0.1:1", "ftp://secret.example/token", "key",
        "AuthTokenUrl must use http or https (it uses ftp)"},
-      {"http://127.0.0.1:1", "http://u:p@x@secret.example", "key",
-       "AuthTokenUrl is not a valid URL (Bad hostname)"},
+      {"http://127.0.0.1:1", "http://u:p@x@secret.example", "key", "AuthTokenUrl" + kInvalid},
       {"http://127.0.0.1:1", "https://secret.example/\t", "key",
        "AuthTokenUrl must not contain a control character"},
       // The builder's refusals come first.
       {"ftp://secret.example", "ftp://secret.example", "", "APIKey must be provided"},
       {"HTTPS://127.0.0.1:1/api///", "", "key", ""},
       {"127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token", "key", ""},
+      // The token request is sent to its URL as it stands, query included.
+      {"http://127.0.0.1:1/api", "http://127.0.0.1:1/oauth/token?tenant=a", "key", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.baseUrl + " " + c.tokenUrl);
@@ -191,8 +205,15 @@ TEST_F(ServiceProviderTest, InitRefusesUrlsThatNoCallCouldUse) {
       EXPECT_NE(provider.api(), nullptr);
       continue;
     } catch (const std::invalid_argument& e) {
-      EXPECT_EQ(e.what(), c.message);
-      EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos);
+      const std::string what = e.what();
+      if (c.message.ends_with(kInvalid)) {
+        EXPECT_THAT(what, StartsWith(c.message));
+        EXPECT_THAT(what, EndsWith(")"));
+        EXPECT_GT(what.size(), c.message.size() + 1);
+      } else {
+        EXPECT_EQ(what, c.message);
+      }
+      EXPECT_EQ(what.find("secret"), std::string::npos);
     }
     expectEveryFieldUnset(provider);
   }

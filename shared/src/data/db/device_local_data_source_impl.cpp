@@ -11,7 +11,7 @@
 namespace zentavo::core {
 namespace {
 
-// How many identifiers that cannot be sent one read removes at most.
+// How many rows whose identifier cannot be sent one read removes at most.
 constexpr int kMaxUnsendableRemovals = 16;
 
 }  // namespace
@@ -32,24 +32,17 @@ RepositoryResult<void> DeviceLocalDataSourceImpl::saveDeviceID(const DeviceEntit
 RepositoryResult<std::string> DeviceLocalDataSourceImpl::getDeviceID() {
   try {
     const auto& queries = database_->zentavoDatabaseQueries();
-    // Each round removes every row of one identifier that cannot be sent; a table full of them
-    // is not worked through in one read.
-    for (int round = 0; round < kMaxUnsendableRemovals; ++round) {
-      std::string newest =
-          queries
-              .getLatestDevice([](std::string applicationBundle, std::string brand,
-                                  std::string model, std::string deviceSeed,
-                                  std::int64_t timestamp) {
-                return DeviceEntity(std::move(applicationBundle), std::move(brand),
-                                    std::move(model), std::move(deviceSeed), timestamp);
-              })
-              .executeAsOne()
-              .applicationBundle();
-      if (isSendableDeviceId(newest))
-        return newest;
+    // Each round removes the one row that it read, by its row identifier; after the last
+    // removal the table is read once more, so that a row below the removed ones is used.
+    for (int removed = 0;; ++removed) {
+      auto [rowId, newest] = queries.getLatestDeviceWithRowId().executeAsOne();
+      if (isSendableDeviceId(newest.applicationBundle))
+        return std::move(newest.applicationBundle);
+      if (removed == kMaxUnsendableRemovals)
+        break;
       Log::warning("The stored device identifier cannot be sent " + unsendableDeviceIdReason() +
-                   ": its rows are removed");
-      queries.deleteDeviceWithIdentifier(newest);
+                   ": its row is removed");
+      queries.deleteDeviceWithRowId(rowId);
     }
   } catch (const std::exception&) {
     // No row, or no readable one: the cause itself is of no use to the caller.

@@ -7,6 +7,7 @@
 
 #include "common/logging/console_log_writer.hpp"
 #include "common/logging/ios_dovra_log_sink.hpp"
+#include "zentavo/base/terminal_text.hpp"
 #include "zentavo/shared/testing/captured_stream.hpp"
 
 namespace zentavo::core::detail {
@@ -39,10 +40,12 @@ TEST(PrintableLinesTest, EscapesControlsAndIndentsContinuationLines) {
 }
 
 // What a terminal would act on rather than show: each console writer prints it escaped, as the
-// example host prints outside text, and keeps every other character, level marks included.
+// example host prints outside text (the same rule, a backslash escaped as well), and keeps every
+// other character, level marks included.
 TEST(PrintableLinesTest, BothConsoleWritersEscapeWhatReordersBreaksOrCommandsATerminal) {
   const std::vector<PrintableCase> cases = {
-      // The bidirectional formatting characters, each three bytes in UTF-8.
+      // The bidirectional formatting characters, two or three bytes in UTF-8.
+      {"x\u061cy", "x\\u061cy"},
       {"x\u202ey", "x\\u202ey"},
       {"\u200e\u200f", "\\u200e\\u200f"},
       {"\u202a\u202b\u202c\u202d", "\\u202a\\u202b\\u202c\\u202d"},
@@ -59,8 +62,8 @@ TEST(PrintableLinesTest, BothConsoleWritersEscapeWhatReordersBreaksOrCommandsATe
       {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
       {"\xf5\x80\x80\x80", "\\xf5\\x80\\x80\\x80"},
       // Well-formed text stays as it stands: neighbours of the escaped characters, a level mark.
-      {"\u2027\u202f\u2065\u206a \u2764\ufe0f ERROR \U0001F49A",
-       "\u2027\u202f\u2065\u206a \u2764\ufe0f ERROR \U0001F49A"},
+      {"\u061b\u061d\u2027\u202f\u2065\u206a \u2764\ufe0f ERROR \U0001F49A",
+       "\u061b\u061d\u2027\u202f\u2065\u206a \u2764\ufe0f ERROR \U0001F49A"},
   };
   core::testing::CapturedStream sinkOut;
   core::testing::CapturedStream consoleOut;
@@ -68,6 +71,7 @@ TEST(PrintableLinesTest, BothConsoleWritersEscapeWhatReordersBreaksOrCommandsATe
   ConsoleLogWriter console(ConsoleLogWriter::Settings{}, consoleOut.file());
   for (const auto& c : cases) {
     EXPECT_EQ(printableLines(c.text), c.printed + "\n") << c.text;
+    EXPECT_EQ(terminalText(c.text, TerminalEscapes{.backslash = true}), c.printed) << c.text;
     const LogMessage message{LogLevel::WARNING, std::nullopt, std::nullopt, c.text};
     sink.write(message);
     console.write(message);

@@ -1,7 +1,9 @@
 #include "zentavo/network-contract/backend/client/http/curl_http_engine.hpp"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <exception>
@@ -71,6 +73,8 @@ struct Transfer {
   curl_off_t lastUp = 0;
   bool socketTimedOut = false;
   bool tooLarge = false;
+  // The system's reason when a socket could not be made (libcurl reports none then).
+  int socketErrno = 0;
   // Raised inside a callback: kept here and thrown once libcurl has returned, never through it.
   std::exception_ptr failure;
 };
@@ -159,6 +163,17 @@ int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t 
     return 1;
   }
   return 0;
+}
+
+// Makes the transfer's socket as libcurl would (closed on exec as well, so that no child of the
+// host inherits it), and keeps errno when it cannot be made (too many open files, say), since
+// libcurl then leaves CURLINFO_OS_ERRNO at 0.
+curl_socket_t onOpenSocket(void* user, curlsocktype, curl_sockaddr* address) noexcept {
+  const curl_socket_t made =
+      ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (made == CURL_SOCKET_BAD)
+    static_cast<Transfer*>(user)->socketErrno = errno;
+  return made;
 }
 
 template <class T>
@@ -265,6 +280,8 @@ HttpResponse CurlHttpEngine::execute(const HttpRequest& request) {
   setOption(curl, CURLOPT_WRITEDATA, &transfer);
   setOption(curl, CURLOPT_HEADERFUNCTION, &onHeader);
   setOption(curl, CURLOPT_HEADERDATA, &transfer);
+  setOption(curl, CURLOPT_OPENSOCKETFUNCTION, &onOpenSocket);
+  setOption(curl, CURLOPT_OPENSOCKETDATA, &transfer);
 
   CURLcode code = curl_easy_perform(curl);
   if (transfer.failure)
@@ -282,10 +299,13 @@ HttpResponse CurlHttpEngine::execute(const HttpRequest& request) {
       message = curl_easy_strerror(code);
       if (errorText[0] != '\0')
         message += std::string(": ") + errorText;
-      // The system's reason behind a failed socket or connect (e.g. "Too many open files"),
-      // which libcurl's own text leaves out.
+      // The system's reason behind a failed connect, or else behind a socket that could not
+      // be made (e.g. "Too many open files"), which libcurl's own text leaves out.
       long osErrno = 0;
-      if (curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno) == CURLE_OK && osErrno != 0)
+      if ((curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osErrno) != CURLE_OK || osErrno == 0) &&
+          code == CURLE_COULDNT_CONNECT)
+        osErrno = transfer.socketErrno;
+      if (osErrno != 0)
         message += " (" + std::generic_category().message(static_cast<int>(osErrno)) + ")";
       message += " [url=" + url + "]";
     }

@@ -38,4 +38,18 @@ std::optional<std::string> unusableUrlReason(std::string_view url) {
   return std::nullopt;
 }
 
+std::optional<std::string> unusableBaseUrlReason(std::string_view url) {
+  if (auto reason = unusableUrlReason(url))
+    return reason;
+  // Every call's path is written after the base URL: behind a query or a fragment it would be
+  // sent as part of them, or not at all. Neither character stands raw anywhere else in a URL
+  // that the parser accepts.
+  const std::size_t start = url.find_first_of("?#");
+  if (start == std::string_view::npos)
+    return std::nullopt;
+  if (url[start] == '?')
+    return std::string(R"(must not contain a query ("?" and what follows))");
+  return std::string(R"(must not contain a fragment ("#" and what follows))");
+}
+
 }  // namespace zentavo::client

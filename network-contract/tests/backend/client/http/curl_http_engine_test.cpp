@@ -3,8 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
 #include <future>
+#include <string>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include "zentavo/test-backend/test_backend.hpp"
 
@@ -163,6 +172,38 @@ TEST(CurlHttpEngineTest, RefusesHeadersThatWouldBreakTheRequest) {
                                         {"", "v"}}) {
     EXPECT_THROW(engine.execute(post("http://127.0.0.1:1/", {header})), std::invalid_argument)
         << header.first;
+  }
+}
+
+// With every descriptor of the process in use, the failure gives the system's reason: libcurl's
+// own text says only that it could not connect.
+TEST(CurlHttpEngineTest, ADescriptorShortageSaysSo) {
+  CurlHttpEngine engine;
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit lowered = saved;
+  lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  std::vector<int> held;
+  for (int fd = dup(STDERR_FILENO); fd >= 0; fd = dup(STDERR_FILENO))
+    held.push_back(fd);
+  const int shortage = errno;
+  // Looked at only once descriptors are free again: a sanitizer's checks need some of their own.
+  std::exception_ptr failure;
+  try {
+    engine.execute(post("http://127.0.0.1:1/device/p/v/register"));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  for (int fd : held)
+    close(fd);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  ASSERT_EQ(shortage, EMFILE);
+  ASSERT_TRUE(failure) << "no failure";
+  try {
+    std::rethrow_exception(failure);
+  } catch (const HttpTransportError& e) {
+    EXPECT_THAT(e.what(), HasSubstr("(" + std::generic_category().message(EMFILE) + ")"));
   }
 }
 

@@ -48,6 +48,20 @@ INSTANTIATE_TEST_SUITE_P(
         MaskCase{"NotJsonAtAll", "access_token", "access_token"}),
     [](const auto& info) { return info.param.name; });
 
+// The transport writes a percent-encoded byte with upper or lower case digits as its release
+// chooses; both are the same URL.
+std::string withLowerCaseEscapes(std::string url) {
+  for (std::size_t i = 0; i + 2 < url.size(); ++i) {
+    if (url[i] != '%')
+      continue;
+    for (std::size_t j = i + 1; j <= i + 2; ++j) {
+      if (url[j] >= 'A' && url[j] <= 'F')
+        url[j] = static_cast<char>(url[j] - 'A' + 'a');
+    }
+  }
+  return url;
+}
+
 TEST(HttpLogFormatTest, UrlsKeepEverythingButThePassword) {
   // As the transport's URL parser reads each text.
   const std::pair<std::string, std::string> cases[] = {
@@ -87,7 +101,7 @@ TEST(HttpLogFormatTest, UrlsKeepEverythingButThePassword) {
        "(URL that cannot be parsed)@host/x" + std::string("\0y", 2)},
   };
   for (const auto& [url, logged] : cases)
-    EXPECT_EQ(urlForLog(url), logged) << url;
+    EXPECT_EQ(withLowerCaseEscapes(urlForLog(url)), withLowerCaseEscapes(logged)) << url;
 
   HttpRequest request{"POST", "http://u:secret-pw@host/oauth/token", {}, ""};
   EXPECT_THAT(formatRequestLog(request), Not(HasSubstr("secret-pw")));

@@ -17,4 +17,8 @@ namespace zentavo::client {
 // the URL, which may carry a password.
 std::optional<std::string> unusableUrlReason(std::string_view url);
 
+// The same for the base URL, which every call's path is appended to: it must hold no query and
+// no fragment either. A token endpoint may have a query, which its request sends as it stands.
+std::optional<std::string> unusableBaseUrlReason(std::string_view url);
+
 }  // namespace zentavo::client

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace zentavo::core {
+namespace zentavo {
 
 // The length of the well-formed UTF-8 sequence that `text` starts with (1 to 4), or 0 when it
 // starts with none (or is empty).
@@ -63,4 +63,4 @@ constexpr char32_t codePointAt(std::string_view text, std::size_t length) noexce
   return code;
 }
 
-}  // namespace zentavo::core
+}  // namespace zentavo
