@@ -4,27 +4,34 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/core_run.hpp"
 #include "tests/process_resources.hpp"
 #include "zentavo/ZentavoSDK/ZentavoSDK.hpp"
+#include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/testing/core_start_setting.hpp"
+#include "zentavo/shared/testing/message_signal.hpp"
 #include "zentavo/test-backend/chaos.hpp"
 
 namespace zentavo::reliability {
 namespace {
 
 using core::testing::CoreStartSetting;
+using core::testing::MessageSignal;
 using testbackend::Route;
 using testbackend::TestBackend;
 using ::testing::Each;
@@ -274,6 +281,71 @@ TEST_F(StartsAgainTest, ARegistrationAnsweredAfterItsStartWasReplacedStoresNothi
   EXPECT_EQ(current.requests(Route::Register)[before].header("X-DeviceId"),
             std::optional<std::string>("dev-B"));
   EXPECT_THAT(outcomes->received(), Each(StartsWith("safe/")));
+}
+
+// A write transaction on a database held by a connection of its own, as another process would
+// hold it, until end().
+class DatabaseHold {
+ public:
+  explicit DatabaseHold(const std::filesystem::path& database) {
+    EXPECT_EQ(sqlite3_open_v2(database.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db_);
+  }
+  ~DatabaseHold() {
+    end();
+    sqlite3_close(db_);
+  }
+  void end() {
+    if (std::exchange(held_, false))
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+  bool held_ = true;
+};
+
+// A start made while the identifier save of the start it replaces waits on the database's lock
+// (another connection holds a write transaction): that initialize() waits for the save under way,
+// while a check() made meanwhile on another thread returns at once, before the hold ends. The
+// save then stores what it was saving, and the new start registers under it.
+TEST_F(StartsAgainTest, ACheckMadeWhileAReplacedStartsSaveWaitsReturnsAtOnce) {
+  auto firstConfig = backendConfig("MONITOR");
+  firstConfig.deviceId = "dev-A";
+  TestBackend first(firstConfig);
+  TestBackend second(backendConfig("SAFE"));
+  first.holdUntil(Route::Register, 2);  // until the release below
+  ASSERT_TRUE(start(first, true).started);
+  // With debug logging on, the registration's answer is logged right before the save.
+  auto answered = std::make_shared<MessageSignal>([](const std::string& text) {
+    return text.starts_with("RESPONSE: 200") && text.find("/register") != std::string::npos;
+  });
+  auto startMessage = std::make_shared<MessageSignal>("Dovra SDK init");
+  core::Log::install(answered);
+  core::Log::install(startMessage);
+  // The registration has read the stored identifier before sending: the database is there.
+  ASSERT_TRUE(first.waitForRequests(Route::Register, 1, kGuard));
+  DatabaseHold hold(std::filesystem::path(std::getenv("ZENTAVO_DATA_DIR")) / "databases" /
+                    "Zentavo.Database.db");
+  first.release(Route::Register);
+  ASSERT_TRUE(answered->waitFor(kGuard));
+
+  std::thread replacing([&] { EXPECT_TRUE(start(second).started); });
+  // Written just before the second start stops the first, which then waits for the save.
+  const bool stopping = startMessage->waitFor(kGuard);
+  auto outcomes = std::make_shared<Outcomes>();
+  sdk().check(outcomes->completion());
+  hold.end();
+  replacing.join();
+
+  ASSERT_TRUE(stopping);
+  ASSERT_TRUE(outcomes->waitFor(1));
+  EXPECT_THAT(outcomes->received(), Each(StartsWith("safe/")));
+  // The save was still waiting when the check returned, and ended with the hold.
+  ASSERT_TRUE(second.waitForRequests(Route::Register, 1, kGuard));
+  EXPECT_EQ(second.requests(Route::Register).front().header("X-DeviceId"),
+            std::optional<std::string>("dev-A"));
 }
 
 }  // namespace

@@ -34,19 +34,20 @@ DovraSDKFacade& DovraSDKFacade::shared() {
   return *facade;
 }
 
-void DovraSDKFacade::applyParams(const std::optional<Params>& params) {
+std::optional<bool> DovraSDKFacade::requestedDebugLogging(const std::optional<Params>& params) {
   if (!params)
-    return;
+    return std::nullopt;
   auto entry = params->find("debugLoggingEnabled");
   if (entry == params->end())
-    return;
+    return std::nullopt;
   if (const bool* enabled = std::any_cast<bool>(&entry->second))
-    isDebugLoggingEnabled_.store(*enabled);
+    return *enabled;
+  return std::nullopt;
 }
 
 InitializeStatus DovraSDKFacade::initialize(const InitializeArguments& arguments,
                                             const std::optional<Params>& params) {
-  applyParams(params);
+  const std::optional<bool> requested = requestedDebugLogging(params);
   // What the building below heals (a seed replaced, a key store lock not had) it logs before
   // this start's logging switch: kept for the switch, which writes or drops it.
   core::KeepUnwrittenLines keep;
@@ -59,24 +60,35 @@ InitializeStatus DovraSDKFacade::initialize(const InitializeArguments& arguments
     // What the manager's start reads, refused here while the earlier manager still serves.
     manager->sharedProvider()->deviceInfoProvider();
   } catch (const std::exception& e) {
+    rememberDebugLogging(requested);
     return InitializeStatus{false, e.what()};
   } catch (...) {
+    rememberDebugLogging(requested);
     return InitializeStatus{false, "Unknown failure while starting the SDK"};
   }
 
   core::KeptLines kept = keep.take();
-  bool debugLogging = false;
   {
-    // One engine runs: the earlier manager stops before the new one starts. Under the lock, so
-    // that concurrent starts end with the manager the facade holds as the only one running, and
-    // each stop, with its logging switch-off, comes before the start that follows it.
-    std::lock_guard lock(mutex_);
-    debugLogging = isDebugLoggingEnabled_.load();
-    std::shared_ptr<DovraSDKManager> previous = std::exchange(dovraSDKManager_, manager);
-    if (previous)
-      previous->stop();
+    // One engine runs: the earlier manager stops before the new one starts. Starts take turns,
+    // so that concurrent starts end with the manager the facade holds as the only one running,
+    // and each stop, with its logging switch-off, comes before the start that follows it. The
+    // stop may wait for an effect of the earlier start that is under way (a save, bounded by its
+    // store's time-out); the slot's own lock is held only to read or swap it, so that check()
+    // and the main queue never wait for a stop.
+    std::lock_guard turn(startMutex_);
+    // The switch is this call's, or the carried-over one when it passed none, decided in the
+    // step that starts with it: a concurrent start's flag cannot take its place.
+    const bool debugLogging = requested.value_or(isDebugLoggingEnabled_.load());
+    isDebugLoggingEnabled_.store(debugLogging);
+    std::shared_ptr<DovraSDKManager> previous;
+    {
+      std::lock_guard slot(slotMutex_);
+      previous = std::exchange(dovraSDKManager_, manager);
+    }
     try {
       std::weak_ptr<DovraSDKManager> weak = manager;
+      // The new start's message goes out through the earlier start's writers, which the stop of
+      // `previous` then removes before this start's switch installs its own.
       manager->initialize(
           commands_,
           [weak](const auto& checks) {
@@ -87,20 +99,31 @@ InitializeStatus DovraSDKFacade::initialize(const InitializeArguments& arguments
             appendDetections(*started, checks);
             started->detectAll(core::TriggeredBy::INIT);
           },
-          core::BaseDovraSdkManager::StartLogging{debugLogging, std::move(kept)});
+          core::BaseDovraSdkManager::StartLogging{debugLogging, std::move(kept), sentDebugLogging_},
+          previous);
     } catch (const std::exception& e) {
-      // Not reached with a wired provider (checked above). The earlier manager has stopped, so
-      // none is kept: check() then answers notInitialized rather than waiting for nobody.
+      // Not reached with a wired provider (checked above). The earlier manager is stopped (here
+      // at the latest), so none is kept: check() then answers notInitialized rather than waiting
+      // for nobody.
+      if (previous)
+        previous->stop();
       manager->stop();
+      std::lock_guard slot(slotMutex_);
       dovraSDKManager_.reset();
       return InitializeStatus{false, e.what()};
     }
+    // The switch has taken effect in the manager's start, so that nothing that the start writes
+    // after its start message is lost, also on the host's thread right after this returns; the
+    // command facade still carries it, as it always has.
+    sentDebugLogging_ = debugLogging;
+    commands_.logging(debugLogging);
   }
-  // The switch has taken effect in the manager's start, so that nothing that the start writes
-  // after its start message is lost, also on the host's thread right after this returns; the
-  // command facade still carries it, as it always has.
-  commands_.logging(debugLogging);
   return InitializeStatus{};
+}
+
+void DovraSDKFacade::rememberDebugLogging(std::optional<bool> requested) {
+  if (requested)
+    isDebugLoggingEnabled_.store(*requested);
 }
 
 void DovraSDKFacade::check(CheckCompletion checkCompletion) {
@@ -153,7 +176,7 @@ void DovraSDKFacade::appendDetections(DovraSDKManager& manager,
 }
 
 std::shared_ptr<DovraSDKManager> DovraSDKFacade::dovraSDKManager() const {
-  std::lock_guard lock(mutex_);
+  std::lock_guard slot(slotMutex_);
   return dovraSDKManager_;
 }
 

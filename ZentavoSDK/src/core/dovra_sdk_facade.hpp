@@ -6,9 +6,10 @@
 // registers the detections that the back end asks for with the manager that asked.
 //
 // The SDK's one facade lives for the process; tests make their own on queues they drive. Its
-// public members may be called from any thread; registerDetections() runs on the main queue. The
-// manager slot is guarded by a mutex, so each read sees an old or a new manager whole; replacing
-// and stopping the manager happen under it too.
+// public members may be called from any thread; registerDetections() runs on the main queue.
+// Starts take turns under one lock, which is held across the stop of the manager a start
+// replaces; the manager slot has a lock of its own, held only to read or swap it, so each read
+// sees an old or a new manager whole and no call but initialize() waits for a stop.
 
 #include "core/dovra_sdk_manager.hpp"
 #include "core/initialize_arguments.hpp"
@@ -56,7 +57,10 @@ class DovraSDKFacade {
   bool isDebugLoggingEnabled() const { return isDebugLoggingEnabled_.load(); }
 
  private:
-  void applyParams(const std::optional<Params>& params);
+  // The debug-logging switch that `params` asks for: a bool under "debugLoggingEnabled", or none.
+  static std::optional<bool> requestedDebugLogging(const std::optional<Params>& params);
+  // A start that did not start still sets the flag that later starts carry over.
+  void rememberDebugLogging(std::optional<bool> requested);
   // Appends a detection for every check that has one to `manager`. Main queue only.
   static void appendDetections(DovraSDKManager& manager,
                                const std::vector<core::CheckWithConfigurations>& checks);
@@ -65,8 +69,12 @@ class DovraSDKFacade {
   const core::Dispatchers dispatchers_;
   const ProviderFactory makeProvider_;
   std::atomic<bool> isDebugLoggingEnabled_{false};
-  mutable std::mutex mutex_;
-  std::shared_ptr<DovraSDKManager> dovraSDKManager_;  // guarded by mutex_, the running one
+  // Held by each start from the choice of its switch until it runs, the earlier one stopped.
+  std::mutex startMutex_;
+  // The switch that the latest start sent through the command facade's logging channel, if any.
+  std::optional<bool> sentDebugLogging_;  // guarded by startMutex_
+  mutable std::mutex slotMutex_;
+  std::shared_ptr<DovraSDKManager> dovraSDKManager_;  // guarded by slotMutex_, the running one
 };
 
 }  // namespace zentavo::sdk

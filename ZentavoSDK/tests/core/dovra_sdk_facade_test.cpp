@@ -1,16 +1,22 @@
 #include "tests/core/facade_fixture.hpp"
 
 #include "zentavo/shared/common/logging/log.hpp"
+#include "zentavo/shared/testing/message_signal.hpp"
 
 #include "detections/root/jailbreak_frida_detection.hpp"
 #include "detections/root/jailbreak_sandbox_detection.hpp"
 #include "detections/vpn/vpn_network_detections.hpp"
 
 #include <any>
+#include <cstddef>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zentavo::sdk::testing {
@@ -18,6 +24,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using core::CheckType;
+
+// Far beyond what any wait here takes: only a fault reaches it.
+constexpr auto kGuard = std::chrono::seconds(30);
+
+const std::string kInit = "Dovra SDK init";
+const std::string kEnabled =
+    "Dovra SDK logger is enabled! Make sure to disable it in production builds.";
+const std::string kAlreadyEnabled = "Dovra SDK logger is already enabled!";
 using core::CheckWithConfigurations;
 
 CheckWithConfigurations check(CheckType type, core::Configurations configurations = {}) {
@@ -338,6 +352,158 @@ TEST_F(FacadeTest, ALaterInitializeStopsTheEarlierManager) {
   // The stopped manager and its container are let go: only the test holds them now.
   EXPECT_EQ(first.use_count(), 1);
 }
+
+// A start that replaces one with an effect under way (such as its identifier's save, waiting on
+// the database's lock) waits for that effect; a check, and the main queue's registration of
+// detections, made meanwhile return at once, with the new start's manager.
+TEST_F(FacadeTest, CallsMadeWhileAReplacedStartIsStoppingDoNotWaitForIt) {
+  auto firstContainer = nextContainer({});
+  initialize();
+  auto first = facade_.dovraSDKManager();
+  std::promise<void> saving;
+  std::promise<void> release;
+  std::thread save([&] {
+    (void)firstContainer->stopGate()->runIfWanted([&] {
+      saving.set_value();
+      release.get_future().wait();
+    });
+  });
+  saving.get_future().wait();
+  // The second start writes its start message just before it stops the first.
+  auto startMessage = std::make_shared<core::testing::MessageSignal>(kInit);
+  core::Log::install(startMessage);
+  std::thread second([&] { EXPECT_TRUE(initialize().started); });
+
+  const bool stopping = startMessage->waitFor(kGuard);
+  Outcomes outcomes;
+  std::shared_ptr<DovraSDKManager> seen;
+  auto calls = std::async(std::launch::async, [&] {
+    facade_.check(outcomes.completion());
+    onMain([&] { facade_.registerDetections({check(CheckType::JAILBREAK_SANDBOX)}); });
+    seen = facade_.dovraSDKManager();
+  });
+  const bool returnedDuringTheStop = calls.wait_for(kGuard) == std::future_status::ready;
+  release.set_value();
+  save.join();
+  second.join();
+  calls.wait();
+
+  ASSERT_TRUE(stopping);
+  EXPECT_TRUE(returnedDuringTheStop);
+  auto current = facade_.dovraSDKManager();
+  EXPECT_NE(current, first);
+  EXPECT_EQ(seen, current);
+  EXPECT_TRUE(first->isStopped());
+  EXPECT_FALSE(current->isStopped());
+  EXPECT_TRUE(outcomes.received.empty());  // the check waits for the new start's verdict
+  EXPECT_EQ(onMain([&] { return current->operations().size(); }), 1u);
+  EXPECT_TRUE(onMain([&] { return first->operations().empty(); }));
+}
+
+// Two starts at once, each with its own debug-logging switch: the one that runs in the end (the
+// held one, whose provider is made while the other starts) runs with the switch its own call
+// passed, or, when it passed none, with the one carried over to it from the start before.
+struct SwitchRace {
+  const char* name;
+  std::optional<bool> earlier;    // a start before both, if any
+  std::optional<bool> held;       // the start that ends up running
+  std::optional<bool> meanwhile;  // the start made while the held one builds its provider
+  bool expected;                  // the running start's switch
+};
+
+void PrintTo(const SwitchRace& race, std::ostream* out) {
+  *out << race.name;
+}
+
+class ConcurrentStartsTest : public FacadeTest, public ::testing::WithParamInterface<SwitchRace> {};
+
+// The params of a start that passes `debugLogging`, or none.
+std::optional<Params> params(std::optional<bool> debugLogging) {
+  if (!debugLogging)
+    return std::nullopt;
+  return Params{{"debugLoggingEnabled", *debugLogging}};
+}
+
+TEST_P(ConcurrentStartsTest, TheRunningStartHasItsOwnCallsSwitch) {
+  const SwitchRace& race = GetParam();
+  if (race.earlier) {
+    ASSERT_TRUE(initialize(params(race.earlier), "earlier").started);
+  }
+  std::promise<void> building;
+  std::promise<void> release;
+  beforeProvider_ = [&, releasing = release.get_future().share()](const InitializeArguments& a) {
+    if (a.apiKey != "held")
+      return;
+    building.set_value();
+    releasing.wait();
+  };
+  std::thread held([&] { EXPECT_TRUE(initialize(params(race.held), "held").started); });
+  building.get_future().wait();
+  EXPECT_TRUE(initialize(params(race.meanwhile), "meanwhile").started);
+  release.set_value();
+  held.join();
+
+  auto running = facade_.dovraSDKManager();
+  ASSERT_EQ(running->serviceProvider()->apiKey(), "held");
+  auto container =
+      std::static_pointer_cast<FakeContainer>(running->serviceProvider()->baseServiceProvider());
+  const auto printed = container->printed();
+  EXPECT_EQ(!printed.empty() && printed.front() == kEnabled, race.expected);
+  if (!race.expected) {
+    EXPECT_TRUE(printed.empty());
+  }
+  EXPECT_EQ(core::Log::hasWriters(), race.expected);
+  EXPECT_EQ(facade_.isDebugLoggingEnabled(), race.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, ConcurrentStartsTest,
+    ::testing::Values(SwitchRace{"OnWhileOffStarts", std::nullopt, true, false, true},
+                      SwitchRace{"OffWhileOnStarts", std::nullopt, false, true, false},
+                      SwitchRace{"NoneWhileOnStarts", std::nullopt, std::nullopt, true, true},
+                      SwitchRace{"NoneAfterOnWhileOffStarts", true, std::nullopt, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What each start's logger prints of the start messages and the logging switches' warnings, as
+// the starts' switches follow one another: a start's message goes out through the writers of the
+// start it replaces, before that start stops (a first start's through none); a start switching
+// on after one that had switched on warns that its logger is already enabled; nothing of an
+// earlier start reaches a later start's logger.
+struct StartLines {
+  const char* name;
+  std::vector<std::optional<bool>> switches;      // each start's, in order; none: carried over
+  std::vector<std::vector<std::string>> printed;  // by each start's logger
+};
+
+void PrintTo(const StartLines& lines, std::ostream* out) {
+  *out << lines.name;
+}
+
+class StartLinesTest : public FacadeTest, public ::testing::WithParamInterface<StartLines> {};
+
+TEST_P(StartLinesTest, EachStartsLoggerPrintsItsLines) {
+  const StartLines& lines = GetParam();
+  std::vector<std::shared_ptr<FakeContainer>> containers;
+  for (const auto& enable : lines.switches) {
+    containers.push_back(nextContainer({}));
+    ASSERT_TRUE(initialize(params(enable)).started);
+  }
+  for (std::size_t i = 0; i < containers.size(); ++i)
+    EXPECT_EQ(containers[i]->printed(), lines.printed[i]) << "start " << i + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, StartLinesTest,
+    ::testing::Values(
+        StartLines{"FirstOn", {true}, {{kEnabled}}},
+        StartLines{"OnAfterOn", {true, true}, {{kEnabled, kInit}, {kEnabled, kAlreadyEnabled}}},
+        StartLines{"CarriedOnAfterOn",
+                   {true, std::nullopt},
+                   {{kEnabled, kInit}, {kEnabled, kAlreadyEnabled}}},
+        StartLines{"OnAfterOff", {false, true}, {{}, {kEnabled}}},
+        StartLines{"OffAfterOn", {true, false}, {{kEnabled, kInit}, {}}},
+        StartLines{"OnAfterOffAfterOn", {true, false, true}, {{kEnabled, kInit}, {}, {kEnabled}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- registerDetections -----------------------------------------------------------------------
 

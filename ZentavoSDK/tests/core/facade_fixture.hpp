@@ -10,10 +10,12 @@
 #include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/testing/driven_queues.hpp"
 #include "zentavo/shared/testing/fake_use_cases.hpp"
+#include "zentavo/shared/testing/recording_writer.hpp"
 
 #include <gtest/gtest.h>
 #include <asio/io_context.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -42,12 +44,7 @@ class EmptyDevice : public core::DeviceInfoProvider {
   }
 };
 
-class SilentSink : public core::DovraLogSink {
- public:
-  void write(const core::LogMessage&) override {}
-};
-
-// A wired core container of fakes.
+// A wired core container of fakes. Its logger notes what it prints in `journal`.
 class FakeContainer : public core::BaseServiceProvider {
  public:
   explicit FakeContainer(asio::any_io_executor workers)
@@ -71,12 +68,23 @@ class FakeContainer : public core::BaseServiceProvider {
   std::shared_ptr<core::DovraLogSink> logger() const override { return sink_; }
   std::shared_ptr<client::SettingsStore> settings() const override { return nullptr; }
 
+  // The texts that the container's logger printed, in order.
+  std::vector<std::string> printed() const {
+    std::vector<std::string> texts;
+    for (const auto& entry : journal->entries())
+      texts.push_back(entry.message.text.value_or("null"));
+    return texts;
+  }
+
   std::shared_ptr<FakeRegister> registration;
   std::shared_ptr<FakeSend> send;
   std::shared_ptr<FakeSetUserId> setUserId;
+  const std::shared_ptr<core::testing::LogJournal> journal =
+      std::make_shared<core::testing::LogJournal>();
 
  private:
-  std::shared_ptr<core::DovraLogSink> sink_ = std::make_shared<SilentSink>();
+  std::shared_ptr<core::DovraLogSink> sink_ =
+      std::make_shared<core::testing::RecordingSink>("sink", journal);
 };
 
 class FacadeTest : public ::testing::Test, protected core::testing::DrivenQueues {
@@ -91,12 +99,15 @@ class FacadeTest : public ::testing::Test, protected core::testing::DrivenQueues
     return container;
   }
 
-  InitializeStatus initialize(const std::optional<Params>& params = std::nullopt) {
-    InitializeArguments arguments{"http://127.0.0.1:9", "key", "", "", ""};
+  InitializeStatus initialize(const std::optional<Params>& params = std::nullopt,
+                              const std::string& apiKey = "key") {
+    InitializeArguments arguments{"http://127.0.0.1:9", apiKey, "", "", ""};
     return facade_.initialize(arguments, params);
   }
 
   std::shared_ptr<ServiceProvider> makeProvider(const InitializeArguments& arguments) {
+    if (beforeProvider_)
+      beforeProvider_(arguments);
     if (refuseNext_)
       throw std::invalid_argument(*std::exchange(refuseNext_, std::nullopt));
     if (pending_.empty())
@@ -109,6 +120,8 @@ class FacadeTest : public ::testing::Test, protected core::testing::DrivenQueues
   core::DovraSdk commands_{global_.get_executor()};
   std::vector<std::shared_ptr<FakeContainer>> pending_;
   std::optional<std::string> refuseNext_;  // the next provider is refused with this message
+  // Called, on the initializing thread, before each provider is made.
+  std::function<void(const InitializeArguments&)> beforeProvider_;
   DovraSDKFacade facade_{commands_, dispatchers(), [this](const InitializeArguments& arguments) {
                            return makeProvider(arguments);
                          }};

@@ -48,8 +48,11 @@ BaseDovraSdkManager::BaseDovraSdkManager(Dispatchers dispatchers)
       loggingSwitch_([this] { return sharedProvider()->logger(); }) {}
 
 void BaseDovraSdkManager::initialize(DovraSdk& dovraSdk, RegistrationCallback onRegister,
-                                     std::optional<StartLogging> logging) {
+                                     std::optional<StartLogging> logging,
+                                     std::shared_ptr<BaseDovraSdkManager> replaces) {
   Log::debug("Dovra SDK init");
+  if (replaces)
+    replaces->stop();
   dovraSdk_.set(&dovraSdk);
   if (logging)
     switchLoggingAtStart(std::move(*logging));
@@ -136,6 +139,11 @@ void BaseDovraSdkManager::logging(bool enable) {
 void BaseDovraSdkManager::switchLoggingAtStart(StartLogging logging) {
   stopGate_.runIfWanted([&] {
     switchedAtStart_ = true;
+    // The carried value as the channel would replay it, then the start's own. A carried switch-on
+    // that the start's own switch-off would undo at once is left out: a start with logging off
+    // writes nothing.
+    if (logging.enable && logging.carried.value_or(false))
+      loggingSwitch_.apply(true);
     loggingSwitch_.apply(logging.enable);
     if (logging.enable)
       logging.kept.writeAll();

@@ -33,7 +33,10 @@ namespace zentavo::sdk {
 // With it true, the SDK's log lines go to standard output from within initialize() on (the
 // WARNING and ERROR lines of what the start repaired while it collected the device's facts come
 // first), so that everything the start writes shows, also the ERROR of a call made right after
-// initialize() returns.
+// initialize() returns. A start's message "Dovra SDK init" goes out through the writers of the
+// start it replaces, so it shows only when that start had debug logging on (a first start's never
+// does); a start that switches it on after one that had it on also warns "Dovra SDK logger is
+// already enabled!".
 using Params = std::map<std::string, std::any>;
 
 using CheckOutcome = Result<Action, SDKError>;
@@ -65,8 +68,12 @@ class DovraSDK {
   // (its passes still in flight deliver nothing, its registration still in flight stores
   // nothing, and it gives back its connections, database and tasks once they end) and verdicts
   // come from the latest start only; the latest check()
-  // completion, the user id and the debug-logging switch carry over. Calls from several threads
-  // at once leave the last one to take over running. Never throws.
+  // completion, the user id and the debug-logging switch carry over. It waits, bounded by the
+  // 5 s time-out of the database's and the key store's locks, for a save of the replaced start that
+  // is under way (its device identifier, its token) to end; check(), setUserId() and the host
+  // calls never wait for it. Calls from several threads at once leave the last one to take over
+  // running, each start with the debug-logging switch that its own call passed (or the one
+  // carried over, when it passed none). Never throws.
   ZENTAVO_SDK_API InitializeStatus initialize(const std::string& apiBaseUrl,
                                               const std::string& apiKey,
                                               const std::string& authTokenUrl,
@@ -74,8 +81,9 @@ class DovraSDK {
                                               const std::string& clientSecret,
                                               const std::optional<Params>& params = std::nullopt);
 
-  // Asks for a verdict. Before any initialize() the completion is called at once, on the calling
-  // thread, with SDKError::notInitialized. An empty completion is ignored.
+  // Asks for a verdict; returns at once, also while an initialize() replaces a start. Before any
+  // initialize() the completion is called at once, on the calling thread, with
+  // SDKError::notInitialized. An empty completion is ignored.
   ZENTAVO_SDK_API void check(CheckCompletion checkCompletion);
 
   // The longest user identifier setUserId() takes, in bytes (4 KiB): ample for any real

@@ -79,22 +79,32 @@ class BaseDovraSdkManager : public std::enable_shared_from_this<BaseDovraSdkMana
   struct StartLogging {
     bool enable = false;
     KeptLines kept;
+    // The switch that the facade's logging channel already carried, an earlier start's, if any:
+    // a manager subscribing to the channel receives it before the start's own, so a start
+    // switching on after one that had switched on warns that its logger is already enabled.
+    std::optional<bool> carried = std::nullopt;
   };
 
-  // Subscribes to the facade's four channels, reads the device to register and starts the
-  // registration task; returns at once. With `logging`, the start's logging switch takes effect
-  // here, after the start message and before anything of the start can log: switched on, the
-  // kept lines are written after the switch's own warning; switched off, they are dropped. The
-  // values of the logging channel then change nothing for this manager: the channel carries the
-  // same start's switch, or an earlier start's.
+  // Writes the start message, stops `replaces` (the manager this start takes over from, if any;
+  // its writers, still installed, print the message), subscribes to the facade's four channels,
+  // reads the device to register and starts the registration task; returns once `replaces` has
+  // stopped. With `logging`, the start's logging switch takes effect here, after that stop and
+  // before anything of the start can log: switched on, the kept lines are written after the
+  // switch's own warnings; switched off, they are dropped. The values of the logging channel
+  // then change nothing for this manager: the channel carries the same start's switch, or an
+  // earlier start's.
   void initialize(DovraSdk& dovraSdk, RegistrationCallback onRegister,
-                  std::optional<StartLogging> logging = std::nullopt);
+                  std::optional<StartLogging> logging = std::nullopt,
+                  std::shared_ptr<BaseDovraSdkManager> replaces = nullptr);
 
   // Starts a pass with `triggeredBy`, or reports why none runs. Main queue only.
   void detectAll(TriggeredBy triggeredBy);
 
-  // Stops the manager for good (see above) and returns at once, without waiting for work in
-  // flight; also before initialize(), which then starts nothing. Any thread; idempotent.
+  // Stops the manager for good (see above); also before initialize(), which then starts nothing.
+  // It waits for no task, pass or transfer in flight, but for an effect of the start that is
+  // under way: a switch of its logging, or a store of its container (the device identifier's
+  // save, the token's), which may wait on its store's lock (5 s at most). Once it has returned,
+  // none of them runs. Any thread; idempotent.
   void stop();
   bool isStopped() const noexcept { return stopGate_.isStopped(); }
 
