@@ -130,6 +130,30 @@ TEST_F(StartsAgainTest, AfterThirtyStartsAndASwitchOnlyTheLastEngineServes) {
   EXPECT_EQ(first.count(Route::Check), checksAtSwitch);
 }
 
+// Starts replaced while their registrations wait on a back end that accepts and never answers,
+// as many as there are worker threads: each stop ends its start's transfer, so the latest start's
+// verdict does not wait for a worker until the request time-out (20 s) of a replaced start's
+// registration frees one.
+TEST_F(StartsAgainTest, StartsReplacedWhileTheirRegistrationsHangHoldNoWorker) {
+  constexpr std::size_t kStalledStarts = core::Runtime::kWorkerThreads;
+  TestBackend stalled(backendConfig("MONITOR"));
+  stalled.holdUntil(Route::Register, 1000);  // no registration is answered
+  TestBackend healthy(backendConfig("SAFE"));
+
+  for (std::size_t i = 1; i <= kStalledStarts; ++i) {
+    ASSERT_TRUE(start(stalled).started);
+    sdk().check(std::make_shared<Outcomes>()->completion());
+    // Its registration holds a worker until the start's stop ends it.
+    ASSERT_TRUE(stalled.waitForRequests(Route::Register, i, kGuard)) << "start " << i;
+  }
+  const auto switched = std::chrono::steady_clock::now();
+  ASSERT_TRUE(start(healthy).started);
+  EXPECT_THAT(checkOnce(), ::testing::ElementsAre(StartsWith("safe/")));
+  EXPECT_LT(std::chrono::steady_clock::now() - switched, std::chrono::seconds(5));
+  // A replaced start sends nothing more.
+  EXPECT_EQ(stalled.count(Route::Register), kStalledStarts);
+}
+
 // Descriptors and threads after many starts are those of one engine: every replaced engine lets
 // its connections, its database and its tasks go once its registration has ended. SQLite keeps
 // the descriptors of a closed connection (the database file and its -wal) open while another

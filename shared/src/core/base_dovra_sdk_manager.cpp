@@ -117,9 +117,10 @@ void BaseDovraSdkManager::stop() {
   });
   if (!first)
     return;
-  // What the container would still store, such as a registration's identifier on its way.
+  // The container's exchanges under way, and what it would still store, such as a registration's
+  // identifier on its way.
   if (sharedProvider_.isSet())
-    sharedProvider()->stopGate()->stop();
+    sharedProvider()->stop();
   asio::post(dispatchers_.main(), [self = shared_from_this()] { self->endTasks(); });
 }
 

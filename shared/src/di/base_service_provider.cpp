@@ -47,7 +47,8 @@ void BaseServiceProvider::init(std::string apiBaseUrl, std::string apiKey, std::
       .logger(SdkLogger::instance())
       .settings(std::move(settingsStore))
       .oAuth2Credentials(oAuth2Credentials.toRemoteOauth2Credentials())
-      .engine(httpEngine_);
+      .engine(httpEngine_)
+      .cancellation(exchanges_);
   std::shared_ptr<client::ApiService> api = builder.build();
   // After the builder's own refusals, and still before anything here is set: URLs every call
   // would fail with. An empty token endpoint stays allowed: a back end that never asks for a
@@ -84,6 +85,11 @@ void BaseServiceProvider::init(std::string apiBaseUrl, std::string apiKey, std::
   sendChecksForActionUseCase_.set(std::make_shared<SendChecksForActionUseCase>(
       checks, devices, identifiers, std::move(platformSystemObserver), dispatcher_));
   setUserIdUseCase_.set(std::make_shared<SetUserIdUseCase>(identifiers, dispatcher_));
+}
+
+void BaseServiceProvider::stop() {
+  exchanges_->cancel();
+  stopGate_->stop();
 }
 
 }  // namespace zentavo::core

@@ -61,10 +61,14 @@ const DefaultApiService::Fields& checked(const DefaultApiService::Fields& fields
 
 DefaultApiService::DefaultApiService(Fields fields, std::shared_ptr<HttpEngine> engine)
     : fields_(checked(fields)),
-      tokenClientConfig_([this](HttpClientConfig& config) { installLogging(config); }),
+      tokenClientConfig_([this](HttpClientConfig& config) {
+        installLogging(config);
+        config.cancellation = fields_.cancellation;
+      }),
       apiClientConfig_([this](HttpClientConfig& config) {
         installAuthPluginIfRequired(config);
         installLogging(config);
+        config.cancellation = fields_.cancellation;
       }),
       tokenClient_(engineOrDefault(engine), tokenClientConfig_),
       apiClient_(engineOrDefault(engine), apiClientConfig_) {}
@@ -188,6 +192,8 @@ std::optional<BearerTokens> DefaultApiService::fetchClientCredentialsToken() {
     }
     fields_.settings->putString(kAccessTokenKey, token);
     return BearerTokens{token, token};
+  } catch (const HttpTransferAbandoned&) {
+    throw;  // the caller is gone: nothing to log, and no refusal to let stand
   } catch (const std::exception&) {
     const std::exception_ptr failure = std::current_exception();
     log([&] { return "Could not retrieve token: " + exceptionText(failure); });

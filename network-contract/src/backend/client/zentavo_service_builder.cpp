@@ -55,6 +55,11 @@ ZentavoServiceBuilder& ZentavoServiceBuilder::loggingEnabled(bool value) {
   return *this;
 }
 
+ZentavoServiceBuilder& ZentavoServiceBuilder::cancellation(std::shared_ptr<Cancellation> value) {
+  cancellation_ = std::move(value);
+  return *this;
+}
+
 std::string ZentavoServiceBuilder::normaliseBaseUrl(std::string_view url) {
   size_t last = url.find_last_not_of('/');
   return last == std::string_view::npos ? std::string() : std::string(url.substr(0, last + 1));
@@ -69,9 +74,9 @@ std::shared_ptr<ApiService> ZentavoServiceBuilder::build() const {
   if (!settings_)
     throw std::invalid_argument("Settings must be provided");
 
-  DefaultApiService::Fields fields{std::move(baseUrl), apiKey_,        packageName_,
-                                   appVersion_,        logger_,        settings_,
-                                   oAuth2Credentials_, loggingEnabled_};
+  DefaultApiService::Fields fields{std::move(baseUrl), apiKey_,         packageName_,
+                                   appVersion_,        logger_,         settings_,
+                                   oAuth2Credentials_, loggingEnabled_, cancellation_};
   auto service = std::make_shared<DefaultApiService>(std::move(fields), engine_);
   return std::make_shared<ZentavoService>(std::move(service));
 }

@@ -15,12 +15,17 @@
 #include <string_view>
 #include <system_error>
 
+#include "abandonment.hpp"
 #include "http_log_format.hpp"
+#include "zentavo/network-contract/backend/client/http/cancellation.hpp"
 
 namespace zentavo::client {
 namespace {
 
 constexpr size_t kMaxIdleHandles = 16;
+// Longest wait for the transfer's sockets before libcurl is asked again; libcurl shortens it to
+// its own next time-out, and a cancellation or a socket's activity ends it at once.
+constexpr int kLongestPollMillis = 1000;
 
 void initialiseCurlOnce() {
   static std::once_flag once;
@@ -184,6 +189,39 @@ void setOption(CURL* curl, CURLoption option, T value) {
                              curl_easy_strerror(code));
 }
 
+void checkMulti(CURLMcode code) {
+  if (code != CURLM_OK)
+    throw HttpTransportError(std::string("The transfer cannot run: ") + curl_multi_strerror(code));
+}
+
+// Runs the transfer that `easy` is set up for in `multi`, its own multi handle, to its end and
+// yields libcurl's outcome. Between two steps it waits for the transfer's sockets, its next
+// time-out or a wake-up; after each wait it ends the transfer (HttpTransferAbandoned) if the
+// request's cancellation has come. `easy` is out of `multi` again when it returns or throws;
+// what libcurl knows of the transfer (curl_easy_getinfo) stays.
+CURLcode runTransfer(CURLM* multi, CURL* easy, const HttpRequest& request) {
+  throwIfAbandoned(request);
+  checkMulti(curl_multi_add_handle(multi, easy));
+  struct Added {
+    CURLM* multi;
+    CURL* easy;
+    ~Added() { curl_multi_remove_handle(multi, easy); }
+  } added{multi, easy};
+  for (;;) {
+    int running = 0;
+    checkMulti(curl_multi_perform(multi, &running));
+    if (running == 0)
+      break;
+    checkMulti(curl_multi_poll(multi, nullptr, 0, kLongestPollMillis, nullptr));
+    throwIfAbandoned(request);
+  }
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi, &queued))
+    if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+      return message->data.result;
+  throw HttpTransportError("The transfer ended without an outcome");
+}
+
 }  // namespace
 
 CurlHttpEngine::CurlHttpEngine(HttpEngineSettings settings) : settings_(settings) {
@@ -192,35 +230,46 @@ CurlHttpEngine::CurlHttpEngine(HttpEngineSettings settings) : settings_(settings
   idle_.reserve(kMaxIdleHandles);
 }
 
-CurlHttpEngine::~CurlHttpEngine() {
-  for (void* handle : idle_)
-    curl_easy_cleanup(static_cast<CURL*>(handle));
+namespace {
+
+void cleanUp(void* multi, void* easy) {
+  curl_easy_cleanup(static_cast<CURL*>(easy));
+  curl_multi_cleanup(static_cast<CURLM*>(multi));
 }
 
-void* CurlHttpEngine::borrowHandle() {
+}  // namespace
+
+CurlHttpEngine::~CurlHttpEngine() {
+  for (const Handles& handles : idle_)
+    cleanUp(handles.multi, handles.easy);
+}
+
+CurlHttpEngine::Handles CurlHttpEngine::borrowHandles() {
   {
     std::lock_guard lock(mutex_);
     if (!idle_.empty()) {
-      void* handle = idle_.back();
+      Handles handles = idle_.back();
       idle_.pop_back();
-      return handle;
+      return handles;
     }
   }
-  CURL* handle = curl_easy_init();
-  if (handle == nullptr)
+  Handles handles{curl_multi_init(), curl_easy_init()};
+  if (handles.multi == nullptr || handles.easy == nullptr) {
+    cleanUp(handles.multi, handles.easy);
     throw HttpTransportError("Cannot create a libcurl handle");
-  return handle;
+  }
+  return handles;
 }
 
-void CurlHttpEngine::returnHandle(void* handle, bool reusable) {
+void CurlHttpEngine::returnHandles(Handles handles, bool reusable) {
   if (reusable) {
     std::lock_guard lock(mutex_);
     if (idle_.size() < kMaxIdleHandles) {
-      idle_.push_back(handle);
+      idle_.push_back(handles);
       return;
     }
   }
-  curl_easy_cleanup(static_cast<CURL*>(handle));
+  cleanUp(handles.multi, handles.easy);
 }
 
 HttpResponse CurlHttpEngine::execute(const HttpRequest& request) {
@@ -238,15 +287,16 @@ HttpResponse CurlHttpEngine::execute(const HttpRequest& request) {
   if (headerValues(request.headers, "Accept").empty())
     headers.append("Accept:");
 
-  // A handle goes back to the idle pool only after a transfer that ended well; after any error
-  // (or an exception on the way) it is cleaned up, and the next request makes a new one.
+  // Handles go back to the idle pool only after a transfer that ended well; after any error
+  // (or an exception on the way) they are cleaned up, and the next request makes new ones.
   struct Borrowed {
     CurlHttpEngine* engine;
-    CURL* curl;
+    Handles handles;
     bool reusable = false;
-    ~Borrowed() { engine->returnHandle(curl, reusable); }
-  } borrowed{this, static_cast<CURL*>(borrowHandle())};
-  CURL* curl = borrowed.curl;
+    ~Borrowed() { engine->returnHandles(handles, reusable); }
+  } borrowed{this, borrowHandles()};
+  CURLM* multi = static_cast<CURLM*>(borrowed.handles.multi);
+  CURL* curl = static_cast<CURL*>(borrowed.handles.easy);
   // Forget the previous request's options; the handle keeps its live connections.
   curl_easy_reset(curl);
 
@@ -257,6 +307,9 @@ HttpResponse CurlHttpEngine::execute(const HttpRequest& request) {
   char errorText[CURL_ERROR_SIZE] = {};
 
   setOption(curl, CURLOPT_NOSIGNAL, 1L);
+  // A transfer ended while its name is being resolved does not wait for the resolver's thread,
+  // which finishes on its own.
+  setOption(curl, CURLOPT_QUICK_EXIT, 1L);
   setOption(curl, CURLOPT_URL, request.url.c_str());
   setOption(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   setOption(curl, CURLOPT_FOLLOWLOCATION, 0L);
@@ -283,7 +336,12 @@ HttpResponse CurlHttpEngine::execute(const HttpRequest& request) {
   setOption(curl, CURLOPT_OPENSOCKETFUNCTION, &onOpenSocket);
   setOption(curl, CURLOPT_OPENSOCKETDATA, &transfer);
 
-  CURLcode code = curl_easy_perform(curl);
+  // A cancellation from here on wakes the transfer wherever it waits. The watch ends before the
+  // handles go back.
+  std::optional<Cancellation::Watch> watch;
+  if (request.cancellation)
+    watch.emplace(*request.cancellation, [multi] { curl_multi_wakeup(multi); });
+  const CURLcode code = runTransfer(multi, curl, request);
   if (transfer.failure)
     std::rethrow_exception(transfer.failure);
   const std::string url = urlForLog(request.url);

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "abandonment.hpp"
 #include "backend/client/exception_text.hpp"
 #include "http_log_format.hpp"
 
@@ -14,16 +15,19 @@ HttpClient::HttpClient(std::shared_ptr<HttpEngine> engine, const ConfigBlock& co
 }
 
 HttpResponse HttpClient::exchange(const HttpRequest& request) const {
+  throwIfAbandoned(request);
   Logger* const logger = config_.logger.get();
-  if (logger)
+  // The lines of a cancelled user's exchange would reach whoever logs after it.
+  auto logging = [&] { return logger != nullptr && !isAbandoned(request); };
+  if (logging())
     logger->logIfLoggable([&] { return formatRequestLog(request); });
   try {
     HttpResponse response = engine_->execute(request);
-    if (logger)
+    if (logging())
       logger->logIfLoggable([&] { return formatResponseLog(request, response); });
     return response;
   } catch (...) {
-    if (logger) {
+    if (logging()) {
       const std::exception_ptr failure = std::current_exception();
       logger->logIfLoggable([&] { return formatFailureLog(request, exceptionText(failure)); });
     }
@@ -32,6 +36,8 @@ HttpResponse HttpClient::exchange(const HttpRequest& request) const {
 }
 
 HttpResponse HttpClient::send(HttpRequest request) const {
+  if (config_.cancellation)
+    request.cancellation = config_.cancellation;
   const auto& auth = config_.bearerAuth;
   if (!auth)
     return exchange(request);
@@ -42,6 +48,8 @@ HttpResponse HttpClient::send(HttpRequest request) const {
   if (!BearerAuth::handles(response))
     return response;
 
+  // No token request for a cancelled user: the refusal ends its call.
+  throwIfAbandoned(request);
   std::optional<BearerTokens> renewed = auth->renewAfterRefusal(held.generation);
   if (!renewed)
     return response;  // nothing to send again with: the refusal stands

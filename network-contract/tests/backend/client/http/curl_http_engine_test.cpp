@@ -1,5 +1,7 @@
 #include "zentavo/network-contract/backend/client/http/curl_http_engine.hpp"
 
+#include "zentavo/network-contract/backend/client/http/cancellation.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -29,8 +31,9 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Pair;
 
-HttpRequest post(const std::string& url, HttpHeaders headers = {}, std::string body = "{}") {
-  return HttpRequest{"POST", url, std::move(headers), std::move(body)};
+HttpRequest post(const std::string& url, HttpHeaders headers = {}, std::string body = "{}",
+                 std::shared_ptr<Cancellation> cancellation = nullptr) {
+  return HttpRequest{"POST", url, std::move(headers), std::move(body), std::move(cancellation)};
 }
 
 TEST(CurlHttpEngineTest, SendsMethodHeadersInOrderAndBody) {
@@ -227,6 +230,55 @@ TEST(CurlHttpEngineConcurrencyTest, ServesConcurrentRequestsFromSeveralThreads) 
   for (auto& status : statuses)
     EXPECT_EQ(status.get(), 200);
   EXPECT_EQ(backend.count(Route::Check), static_cast<size_t>(kThreads));
+}
+
+// Transfers that wait for an answer that never comes end once their cancellation comes, and only
+// theirs: a request of another cancellation on the same engine still gets its answer.
+TEST(CurlHttpEngineCancellationTest, CancellingEndsTheTransfersThatWaitForTheirAnswer) {
+  TestBackend backend;
+  constexpr std::size_t kCancelled = 3;
+  backend.holdUntil(Route::Register, 100);  // every registration waits until release()
+  CurlHttpEngine engine;
+  const std::string url = backend.baseUrl() + "/device/p/v/register";
+  const std::string body = R"({"device_params": []})";
+  auto cancelled = std::make_shared<Cancellation>();
+  auto outcome = [&](std::shared_ptr<Cancellation> cancellation) {
+    return std::async(std::launch::async, [&engine, url, body, cancellation]() -> std::string {
+      try {
+        return std::to_string(engine.execute(post(url, {}, body, cancellation)).status);
+      } catch (const HttpTransferAbandoned&) {
+        return "abandoned";
+      } catch (const std::exception& e) {
+        return e.what();
+      }
+    });
+  };
+  std::vector<std::future<std::string>> ending;
+  for (std::size_t i = 0; i < kCancelled; ++i)
+    ending.push_back(outcome(cancelled));
+  auto other = outcome(std::make_shared<Cancellation>());
+  ASSERT_TRUE(backend.waitForRequests(Route::Register, kCancelled + 1, 10s));
+
+  cancelled->cancel();
+  // Long before any of the engine's time-outs.
+  for (auto& transfer : ending) {
+    ASSERT_EQ(transfer.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(transfer.get(), "abandoned");
+  }
+  backend.release(Route::Register);
+  EXPECT_EQ(other.get(), "200");
+  EXPECT_EQ(engine.execute(post(url, {}, body)).status, 200);
+}
+
+TEST(CurlHttpEngineCancellationTest, ARequestCancelledBeforeItsTransferIsNotSent) {
+  TestBackend backend;
+  CurlHttpEngine engine;
+  auto cancellation = std::make_shared<Cancellation>();
+  cancellation->cancel();
+  EXPECT_THROW(
+      engine.execute(post(backend.baseUrl() + "/device/p/v/register", {}, "{}", cancellation)),
+      HttpTransferAbandoned);
+  EXPECT_TRUE(backend.requests().empty());
 }
 
 }  // namespace

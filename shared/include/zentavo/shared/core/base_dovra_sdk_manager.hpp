@@ -9,12 +9,12 @@
 // until stop() and then until its work in flight has ended. stop() ends the manager for good: its
 // logging switch is switched off at once, its subscriptions to the facade's channels and its
 // periodic loop end, a registration or pass still in flight delivers, stores and sends nothing
-// more, and the manager with its container is let go once that work is over. Threads: construct
-// it, set the provider and call initialize() on any one thread; stop() and isStopped() from any
-// thread; everything else (its channel subscriptions, the registration task, passes, the periodic
-// loop, detectAll(), operations(), observer calls) runs on the main queue, where its state lives.
-// Only the logging switch is reached from other threads too (by initialize() and stop()): the
-// stop gate's lock guards it.
+// more (its transfers under way end at once), and the manager with its container is let go once
+// that work is over. Threads: construct it, set the provider and call initialize() on any one
+// thread; stop() and isStopped() from any thread; everything else (its channel subscriptions, the
+// registration task, passes, the periodic loop, detectAll(), operations(), observer calls) runs on
+// the main queue, where its state lives. Only the logging switch is reached from other threads too
+// (by initialize() and stop()): the stop gate's lock guards it.
 
 #include "zentavo/shared/common/logging/kept_lines.hpp"
 #include "zentavo/shared/common/logging/logging_switch.hpp"

@@ -13,6 +13,7 @@
 // afterwards the main queue and the worker threads only read it, so no lock guards it.
 
 #include "zentavo/network-contract/backend/client/api_service.hpp"
+#include "zentavo/network-contract/backend/client/http/cancellation.hpp"
 #include "zentavo/network-contract/backend/client/http/http_engine.hpp"
 #include "zentavo/network-contract/backend/client/settings_store.hpp"
 #include "zentavo/platform/reachability.hpp"
@@ -81,13 +82,20 @@ class BaseServiceProvider {
 
   const asio::any_io_executor& dispatcher() const { return dispatcher_; }
 
-  // The start that this container serves: once it is stopped (the manager's stop() does so), the
-  // container stores nothing more (no device identifier, no access token). Made with the
-  // container; any thread.
+  // The start that this container serves: once it is stopped (by stop() below), the container
+  // stores nothing more (no device identifier, no access token). Made with the container; any
+  // thread.
   const std::shared_ptr<StopGate>& stopGate() const { return stopGate_; }
+
+  // Stops the start that this container serves (the manager's stop() calls it): first its
+  // back-end exchanges, which end at once wherever they wait and send nothing more (no second
+  // send after a refusal, no token request), then its stop gate, after the effect under way if
+  // any. Any thread; later calls do nothing more.
+  void stop();
 
   // The transport that init() hands to the builder for the back-end client's two HTTP clients,
   // so that a test can shorten its time-outs. Left unset, the client uses its default transport.
+  // Either way, stop() ends this start's exchanges.
   void setHttpEngineForTesting(std::shared_ptr<client::HttpEngine> engine) {
     httpEngine_ = std::move(engine);
   }
@@ -164,6 +172,8 @@ class BaseServiceProvider {
   SetOnce<std::shared_ptr<DeviceInfoProvider>> deviceInfoProvider_{"deviceInfoProvider"};
   asio::any_io_executor dispatcher_;
   const std::shared_ptr<StopGate> stopGate_ = std::make_shared<StopGate>();
+  // Carried by every exchange of the back-end service that init() makes.
+  const std::shared_ptr<client::Cancellation> exchanges_ = std::make_shared<client::Cancellation>();
   std::shared_ptr<client::HttpEngine> httpEngine_;
   SetOnce<std::shared_ptr<RegisterHardwareUseCase>> registerHardwareUseCase_{
       "registerHardwareUseCase"};

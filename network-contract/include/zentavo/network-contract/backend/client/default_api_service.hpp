@@ -34,11 +34,15 @@ class DefaultApiService final : public ApiService {
     std::shared_ptr<SettingsStore> settings;
     OAuth2Credentials oAuth2Credentials;
     bool loggingEnabled = true;
+    // Carried by both clients; none when null.
+    std::shared_ptr<Cancellation> cancellation;
   };
 
   // Stores the fields, makes the token-client and then the API-client configuration, then
   // `tokenClient` and `apiClient`, both on `engine`, or each on a new libcurl transport when
   // `engine` is null. Throws std::invalid_argument when `settings` is null.
+  // Both clients carry `fields.cancellation`: once it is cancelled the service sends nothing more,
+  // and a call ends with UnknownFailure (HttpTransferAbandoned).
   DefaultApiService(Fields fields, std::shared_ptr<HttpEngine> engine);
   DefaultApiService(const DefaultApiService&) = delete;
   DefaultApiService& operator=(const DefaultApiService&) = delete;
@@ -52,8 +56,9 @@ class DefaultApiService final : public ApiService {
   // store read is thrown to the call that needs the token.
   std::optional<BearerTokens> loadStoredToken();
   // The bearer refresh: removes the stored token, posts the client-credentials form to the token
-  // endpoint and stores the new token. A failure of the removal is thrown; every later failure
-  // is logged and yields nothing.
+  // endpoint and stores the new token. A failure of the removal is thrown, and so is the token
+  // request's abandonment (the cancellation came); every other later failure is logged and
+  // yields nothing.
   std::optional<BearerTokens> fetchClientCredentialsToken();
 
   const Fields& fields() const { return fields_; }

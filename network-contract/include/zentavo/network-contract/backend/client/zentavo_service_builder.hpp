@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "zentavo/network-contract/backend/client/api_service.hpp"
+#include "zentavo/network-contract/backend/client/http/cancellation.hpp"
 #include "zentavo/network-contract/backend/client/http/http_engine.hpp"
 #include "zentavo/network-contract/backend/client/logger.hpp"
 #include "zentavo/network-contract/backend/client/oauth2_credentials.hpp"
@@ -18,7 +19,8 @@ namespace zentavo::client {
 class ZentavoServiceBuilder {
  public:
   // Every setting at its default: empty texts, DefaultLogger, no settings store, Empty
-  // credentials, no engine (each client gets the default libcurl transport), logging on.
+  // credentials, no engine (each client gets the default libcurl transport), logging on, no
+  // cancellation.
   ZentavoServiceBuilder();
 
   ZentavoServiceBuilder& baseUrl(std::string value);
@@ -31,6 +33,8 @@ class ZentavoServiceBuilder {
   // The transport of both HTTP clients; null for the default one.
   ZentavoServiceBuilder& engine(std::shared_ptr<HttpEngine> value);
   ZentavoServiceBuilder& loggingEnabled(bool value);
+  // Ends the service's exchanges once cancelled (cancellation.hpp); null for none.
+  ZentavoServiceBuilder& cancellation(std::shared_ptr<Cancellation> value);
 
   // Makes a new ZentavoService around a new DefaultApiService. Throws std::invalid_argument,
   // constructing nothing, with "BaseUrl must be provided", "APIKey must be provided" or
@@ -50,6 +54,7 @@ class ZentavoServiceBuilder {
   OAuth2Credentials oAuth2Credentials_;
   std::shared_ptr<HttpEngine> engine_;
   bool loggingEnabled_ = true;
+  std::shared_ptr<Cancellation> cancellation_;
 };
 
 }  // namespace zentavo::client

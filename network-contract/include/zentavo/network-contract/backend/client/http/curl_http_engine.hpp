@@ -1,8 +1,10 @@
 #pragma once
 
-// CurlHttpEngine: the default transport, over libcurl. It keeps a pool of easy handles so that
-// connections are reused between requests; each request borrows one handle for its duration, so
-// execute() may be called from several threads at once. TLS peer and host verification keep
+// CurlHttpEngine: the default transport, over libcurl. It keeps a pool of handles (a multi handle
+// with its easy handle) so that connections are reused between requests; each request borrows
+// one for its duration, so execute() may be called from several threads at once. A request's
+// cancellation wakes its transfer wherever it waits (name resolution, connection, answer), which
+// then ends at once with HttpTransferAbandoned. TLS peer and host verification keep
 // libcurl's defaults (on). Only http and https URLs are accepted; redirects are not followed.
 // An answer is read up to HttpEngineSettings::maxAnswerBytes of body (and as much of header
 // lines); past that the transfer is cut and execute() throws HttpTransportError.
@@ -29,12 +31,18 @@ class CurlHttpEngine final : public HttpEngine {
   const HttpEngineSettings& settings() const { return settings_; }
 
  private:
-  void* borrowHandle();
-  void returnHandle(void* handle, bool reusable);
+  // A multi handle (CURLM*), which keeps the live connections, and the easy handle (CURL*) that
+  // runs one transfer at a time in it.
+  struct Handles {
+    void* multi = nullptr;
+    void* easy = nullptr;
+  };
+  Handles borrowHandles();
+  void returnHandles(Handles handles, bool reusable);
 
   const HttpEngineSettings settings_;
-  std::mutex mutex_;         // guards idle_
-  std::vector<void*> idle_;  // CURL easy handles not in use, each with its own live connections
+  std::mutex mutex_;           // guards idle_
+  std::vector<Handles> idle_;  // handles not in use, each with its own live connections
 };
 
 }  // namespace zentavo::client

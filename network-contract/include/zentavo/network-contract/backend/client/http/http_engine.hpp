@@ -20,6 +20,13 @@ class HttpTransportError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A request whose Cancellation was cancelled: it was not sent, or its transfer was ended before
+// the whole answer had arrived.
+class HttpTransferAbandoned : public HttpTransportError {
+ public:
+  using HttpTransportError::HttpTransportError;
+};
+
 struct HttpEngineSettings {
   // Whole exchange, from the start of the request to the end of the answer.
   std::chrono::milliseconds requestTimeout{20000};
@@ -38,7 +45,8 @@ class HttpEngine {
 
   // Sends `request` and blocks until the whole answer has arrived. Throws HttpTransportError when
   // no complete answer arrives, std::invalid_argument for a request it refuses to send (a header
-  // name or value that would break the request's framing).
+  // name or value that would break the request's framing). An engine that honours the request's
+  // cancellation throws HttpTransferAbandoned once it is cancelled, within milliseconds.
   virtual HttpResponse execute(const HttpRequest& request) = 0;
 };
 

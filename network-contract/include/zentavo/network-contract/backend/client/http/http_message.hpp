@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace zentavo::client {
+
+class Cancellation;
 
 // Header lines in the order they are sent or received; a name may occur more than once.
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
@@ -32,6 +35,10 @@ struct HttpRequest {
   std::string url;
   HttpHeaders headers;
   std::string body;
+  // When set and cancelled, the request is not sent, or its transfer ends at once
+  // (HttpTransferAbandoned). HttpClient sets it to its own. (Initialised here, so that a request
+  // written as {method, url, headers, body} needs no fifth value.)
+  std::shared_ptr<Cancellation> cancellation = nullptr;
 };
 
 struct HttpResponse {
