@@ -31,7 +31,9 @@
 namespace zentavo::sdk {
 
 // Runs the main queue on the calling thread until stopMainQueue(). Returns false at once when
-// another thread runs the main queue (or the SDK's own thread does).
+// another thread runs the main queue (or the SDK's own thread does). A task of the SDK that fails
+// on it (e.g. out of memory) is logged at ERROR and dropped, and the run goes on; no call here
+// throws.
 ZENTAVO_SDK_API bool runMainQueue();
 
 // Runs the main queue on the calling thread for at most `duration`, or until stopMainQueue().
