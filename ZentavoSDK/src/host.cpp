@@ -6,24 +6,28 @@
 #include "zentavo/platform/host_location_source.hpp"
 #include "zentavo/shared/common/runtime/runtime.hpp"
 
-#include <exception>
+#include <algorithm>
 
 namespace zentavo::sdk {
 
 // The SDK's runtime is made at its first use; when the process cannot give it (out of memory),
-// these calls do nothing and a later one tries again.
+// these calls do nothing and a later one tries again. A run drops a task that fails and goes on;
+// nothing that fails reaches the host.
 bool runMainQueue() {
   try {
     return core::Runtime::shared().runMainQueue();
-  } catch (const std::exception&) {
+  } catch (...) {
     return false;
   }
 }
 
 bool runMainQueueFor(std::chrono::milliseconds duration) {
   try {
-    return core::Runtime::shared().runMainQueueFor(duration);
-  } catch (const std::exception&) {
+    // Saturated: nanoseconds hold about 292 years.
+    constexpr auto kLongest =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds::max());
+    return core::Runtime::shared().runMainQueueFor(std::min(duration, kLongest));
+  } catch (...) {
     return false;
   }
 }
@@ -31,14 +35,14 @@ bool runMainQueueFor(std::chrono::milliseconds duration) {
 void stopMainQueue() {
   try {
     core::Runtime::shared().stopMainQueue();
-  } catch (const std::exception&) {
+  } catch (...) {
   }
 }
 
 void startMainThread() {
   try {
     core::Runtime::shared().startMainThread();
-  } catch (const std::exception&) {
+  } catch (...) {
   }
 }
 

@@ -129,13 +129,16 @@ struct CoreRunOptions {
   std::string apiKey = "key-1";
   std::string clientId = "client-1";
   std::string clientSecret = "secret-1";
+  // The test runs the main queue (runtime().runMainQueueFor()) instead of a thread of the run.
+  bool hostRunsMainQueue = false;
 };
 
 class CoreRun {
  public:
   CoreRun(const testbackend::TestBackend& backend, CoreRunOptions options = {})
       : runtime_(std::make_shared<core::SystemClock>(), options.workerThreads, 2) {
-    runtime_.startMainThread();
+    if (!options.hostRunsMainQueue)
+      runtime_.startMainThread();
     const core::Dispatchers& queues = runtime_.dispatchers();
     facade_ = std::make_unique<core::DovraSdk>(queues.global());
     provider_ = std::make_shared<core::ServiceProvider>(queues.workers());
@@ -176,6 +179,8 @@ class CoreRun {
   void check(std::shared_ptr<core::FraudulentCheckObserver> observer) {
     facade_->check(std::move(observer));
   }
+
+  core::Runtime& runtime() { return runtime_; }
 
  private:
   core::Runtime runtime_;

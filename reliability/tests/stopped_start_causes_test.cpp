@@ -55,11 +55,12 @@ const StopCase kStopCases[] = {
       "interfaces: Too many open files"},
      true},
     // The token is granted but cannot be kept: the folder and the system's reason are named.
+    // What fails first is the entry written before the token, which binds it to its back end.
     {"UnwritableDataFolderWithOAuth",
      [](TestBackend&, const fs::path&) {},
      nullptr,
      true,
-     {"Cannot store \"accessToken\": ioFailure (", "/data/keychain: Permission denied)"}},
+     {"Cannot store \"accessTokenBinding\": ioFailure (", "/data/keychain: Permission denied)"}},
     // A minimum OS version that is no whole number: the member and the decoder's reason.
     {"RegistrationAnswerCannotBeDecoded",
      [](TestBackend& backend, const fs::path&) {

@@ -13,6 +13,7 @@
 #include "data/repository/default_checks_repository.hpp"
 #include "data/repository/default_device_repository.hpp"
 #include "data/repository/default_identifiers_repository.hpp"
+#include "data/settings/bound_token_settings_store.hpp"
 #include "data/settings/stoppable_settings_store.hpp"
 #include "zentavo/network-contract/backend/client/http/usable_url.hpp"
 #include "zentavo/network-contract/backend/client/zentavo_service_builder.hpp"
@@ -34,11 +35,17 @@ void BaseServiceProvider::init(std::string apiBaseUrl, std::string apiKey, std::
                                std::shared_ptr<ForegroundObserver> platformForegroundObserver,
                                std::shared_ptr<DeviceInfoProvider> platformDeviceInfoProvider) {
   // 1-3: the back-end service. The builder refuses before anything here is set. The access token
-  // is stored only while this start is wanted.
+  // is stored only while this start is wanted, and read only by the configuration it was stored
+  // for.
   const std::string baseUrl = client::ZentavoServiceBuilder::normaliseBaseUrl(apiBaseUrl);
   std::shared_ptr<client::SettingsStore> settingsStore = settings();
-  if (settingsStore != nullptr)
-    settingsStore = std::make_shared<StoppableSettingsStore>(std::move(settingsStore), stopGate_);
+  if (settingsStore != nullptr) {
+    const auto* full = oAuth2Credentials.full();
+    settingsStore = std::make_shared<BoundTokenSettingsStore>(
+        std::make_shared<StoppableSettingsStore>(std::move(settingsStore), stopGate_),
+        BoundTokenSettingsStore::configurationOf(baseUrl, full ? full->authTokenUrl() : "",
+                                                 full ? full->clientId() : ""));
+  }
   client::ZentavoServiceBuilder builder;
   builder.baseUrl(std::move(apiBaseUrl))
       .apiKey(std::move(apiKey))

@@ -1,12 +1,13 @@
 #pragma once
 
-// Fakes under the data layer: the back-end service, the network check, the local data source and
-// the system observer, each recording its calls. Thread-safe, so that the use cases may run on a
-// real pool.
+// Fakes under the data layer: the back-end service, the network check, the local data source,
+// the system observer, each recording its calls, and a settings store in memory. Thread-safe, so
+// that the use cases may run on a real pool.
 
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "common/util/network_connection.hpp"
 #include "data/db/device_local_data_source.hpp"
 #include "zentavo/network-contract/backend/client/api_service.hpp"
+#include "zentavo/network-contract/backend/client/settings_store.hpp"
 #include "zentavo/shared/core/util/system_observer.hpp"
 
 namespace zentavo::core::testing {
@@ -157,6 +159,26 @@ class FakeSystemObserver : public SystemObserver {
   // All guarded by mutex_.
   BaseLocation location_ = BaseLocation::empty();
   int locationReads_ = 0;
+};
+
+// A settings store in memory; `values` is open to the test.
+class MapSettingsStore final : public client::SettingsStore {
+ public:
+  std::optional<std::string> getString(const std::string& key) override {
+    std::lock_guard lock(mutex);
+    auto it = values.find(key);
+    return it == values.end() ? std::nullopt : std::optional(it->second);
+  }
+  void putString(const std::string& key, const std::string& value) override {
+    std::lock_guard lock(mutex);
+    values[key] = value;
+  }
+  void remove(const std::string& key) override {
+    std::lock_guard lock(mutex);
+    values.erase(key);
+  }
+  std::mutex mutex;
+  std::map<std::string, std::string> values;  // guarded by mutex
 };
 
 }  // namespace zentavo::core::testing

@@ -2,33 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
+
+#include "tests/data/data_fakes.hpp"
 
 namespace zentavo::core {
 namespace {
 
-class MapSettingsStore final : public client::SettingsStore {
- public:
-  std::optional<std::string> getString(const std::string& key) override {
-    std::lock_guard lock(mutex);
-    auto it = values.find(key);
-    return it == values.end() ? std::nullopt : std::optional(it->second);
-  }
-  void putString(const std::string& key, const std::string& value) override {
-    std::lock_guard lock(mutex);
-    values[key] = value;
-  }
-  void remove(const std::string& key) override {
-    std::lock_guard lock(mutex);
-    values.erase(key);
-  }
-  std::mutex mutex;
-  std::map<std::string, std::string> values;  // guarded by mutex
-};
+using testing::MapSettingsStore;
 
 // A start's token store: written and removed while the start is wanted; once it has been stopped
 // (replaced by a later start) what is stored stays as it is, and is still read.

@@ -33,7 +33,9 @@ namespace zentavo::sdk {
 // Runs the main queue on the calling thread until stopMainQueue(). The first thread that runs the
 // main queue (or the SDK's own thread, after startMainThread()) owns it for the life of the
 // process: a call from any other thread returns false at once, also after the owning thread has
-// ended; so does a call made while the same thread already runs the queue.
+// ended; so does a call made while the same thread already runs the queue. A task of the SDK that
+// fails on it (e.g. out of memory) is logged at ERROR and dropped, and the run goes on; no call
+// here throws.
 ZENTAVO_SDK_API bool runMainQueue();
 
 // Runs the main queue on the calling thread for at most `duration`, or until stopMainQueue().

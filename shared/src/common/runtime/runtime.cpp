@@ -1,6 +1,7 @@
 #include "zentavo/shared/common/runtime/runtime.hpp"
 
 #include "zentavo/shared/common/logging/log.hpp"
+#include "zentavo/shared/common/runtime/tasks.hpp"
 #include "zentavo/shared/common/runtime/thread_start_failure.hpp"
 
 #include <asio/execution.hpp>
@@ -61,13 +62,36 @@ struct Runtime::Queues {
 
 namespace {
 
-// An executor of one of the runtime's queues that keeps the queues allocated while it exists, and
-// lets posted work go at once after the runtime has been destroyed.
+// Runs a handler of one of the runtime's queues; an exception that leaves it is logged at ERROR
+// and goes no further, so that it ends neither the queue's run nor a pool's thread (which would
+// end the process).
+template <class Function>
+class Guarded {
+ public:
+  Guarded(Function function, const char* queue) : function_(std::move(function)), queue_(queue) {}
+
+  void operator()() {
+    try {
+      function_();
+    } catch (...) {
+      reportDroppedHandler(queue_);
+    }
+  }
+
+ private:
+  Function function_;
+  const char* queue_;
+};
+
+// An executor of one of the runtime's queues that keeps the queues allocated while it exists,
+// lets posted work go at once after the runtime has been destroyed, and runs every handler
+// guarded.
 template <class Inner>
 class KeptExecutor {
  public:
-  KeptExecutor(Inner inner, std::shared_ptr<Runtime::Queues> queues)
-      : inner_(std::move(inner)), queues_(std::move(queues)) {}
+  // `queue` names the queue in the log ("worker pool").
+  KeptExecutor(Inner inner, std::shared_ptr<Runtime::Queues> queues, const char* queue)
+      : inner_(std::move(inner)), queues_(std::move(queues)), queue_(queue) {}
 
   template <class Property>
   auto query(const Property& property) const
@@ -78,13 +102,13 @@ class KeptExecutor {
   template <class Property>
   auto require(const Property& property) const -> KeptExecutor<
       std::decay_t<decltype(asio::require(std::declval<const Inner&>(), property))>> {
-    return {asio::require(inner_, property), queues_};
+    return {asio::require(inner_, property), queues_, queue_};
   }
 
   template <class Property>
   auto prefer(const Property& property) const -> KeptExecutor<
       std::decay_t<decltype(asio::prefer(std::declval<const Inner&>(), property))>> {
-    return {asio::prefer(inner_, property), queues_};
+    return {asio::prefer(inner_, property), queues_, queue_};
   }
 
   template <class Function>
@@ -92,7 +116,8 @@ class KeptExecutor {
     {
       std::shared_lock lock(queues_->gate);
       if (!queues_->closed) {
-        asio::execution::execute(inner_, std::forward<Function>(function));
+        asio::execution::execute(
+            inner_, Guarded<std::decay_t<Function>>(std::forward<Function>(function), queue_));
         return;
       }
     }
@@ -114,12 +139,16 @@ class KeptExecutor {
 
   Inner inner_;
   std::shared_ptr<Runtime::Queues> queues_;
+  const char* queue_;
 };
 
 template <class Inner>
-asio::any_io_executor kept(Inner inner, const std::shared_ptr<Runtime::Queues>& queues) {
-  return KeptExecutor<Inner>(std::move(inner), queues);
+asio::any_io_executor kept(Inner inner, const std::shared_ptr<Runtime::Queues>& queues,
+                           const char* queue) {
+  return KeptExecutor<Inner>(std::move(inner), queues, queue);
 }
+
+constexpr const char* kMainQueue = "main queue";
 
 }  // namespace
 
@@ -166,9 +195,9 @@ bool detail::takeFailedThreadStart() {
 Runtime::Runtime(std::shared_ptr<Clock> clock, std::size_t workerThreads, std::size_t globalThreads,
                  bool deferThreads)
     : queues_(std::make_shared<Queues>()),
-      dispatchers_(kept(queues_->main.get_executor(), queues_),
-                   kept(queues_->workers.get_executor(), queues_),
-                   kept(queues_->global.get_executor(), queues_), std::move(clock)),
+      dispatchers_(kept(queues_->main.get_executor(), queues_, kMainQueue),
+                   kept(queues_->workers.get_executor(), queues_, "worker pool"),
+                   kept(queues_->global.get_executor(), queues_, "global queue"), std::move(clock)),
       workerThreads_(workerThreads),
       globalThreads_(globalThreads) {
   if (!deferThreads)
@@ -261,10 +290,12 @@ void Runtime::endHostRun() {
   hostRunning_ = false;
 }
 
+// A handler that throws past its guard (one posted on the io_context itself) is dropped and the
+// run goes on, so the run always ends here and is always ended.
 bool Runtime::runMainQueue() {
   if (!beginHostRun())
     return false;
-  queues_->main.run();
+  runDroppingFailedHandlers(kMainQueue, [&] { queues_->main.run(); });
   endHostRun();
   return true;
 }
@@ -272,7 +303,12 @@ bool Runtime::runMainQueue() {
 bool Runtime::runMainQueueFor(std::chrono::nanoseconds duration) {
   if (!beginHostRun())
     return false;
-  queues_->main.run_for(duration);
+  // Saturated: a duration past the clock's range runs until stopMainQueue().
+  const auto now = std::chrono::steady_clock::now();
+  const auto until = duration < std::chrono::steady_clock::time_point::max() - now
+                         ? now + duration
+                         : std::chrono::steady_clock::time_point::max();
+  runDroppingFailedHandlers(kMainQueue, [&] { queues_->main.run_until(until); });
   endHostRun();
   return true;
 }
@@ -290,7 +326,9 @@ void Runtime::startMainThread() {
     if (stopped_ || mainOwner_ != std::thread::id())
       return;
     try {
-      mainThread_.emplace(startThread([queues = queues_] { queues->main.run(); }));
+      mainThread_.emplace(startThread([queues = queues_] {
+        runDroppingFailedHandlers(kMainQueue, [&] { queues->main.run(); });
+      }));
       mainOwner_ = mainThread_->get_id();
       return;
     } catch (const std::exception& e) {

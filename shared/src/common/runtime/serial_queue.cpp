@@ -1,5 +1,6 @@
 #include "zentavo/shared/common/runtime/serial_queue.hpp"
 
+#include "zentavo/shared/common/runtime/tasks.hpp"
 #include "zentavo/shared/common/runtime/thread_start_failure.hpp"
 
 #include <condition_variable>
@@ -57,7 +58,8 @@ class SerialQueue::Thread {
           return;
         context = context_;
       }
-      context->run();
+      // A handler that throws is dropped; the thread goes on serving its queue.
+      runDroppingFailedHandlers("serial queue", [&] { context->run(); });
       std::lock_guard lock(mutex_);
       context_ = nullptr;
       changed_.notify_all();

@@ -1,10 +1,12 @@
 #include "zentavo/shared/common/runtime/runtime.hpp"
+#include "zentavo/shared/common/logging/log.hpp"
 #include "zentavo/shared/common/runtime/broadcast_channel.hpp"
 #include "zentavo/shared/common/runtime/completion.hpp"
 #include "zentavo/shared/common/runtime/serial_queue.hpp"
 #include "zentavo/shared/common/runtime/tasks.hpp"
 #include "zentavo/shared/core/dovra_sdk.hpp"
 #include "zentavo/shared/testing/fake_clock.hpp"
+#include "zentavo/shared/testing/recording_writer.hpp"
 
 #include <gtest/gtest.h>
 #include <asio/io_context.hpp>
@@ -13,7 +15,9 @@
 #include <algorithm>
 #include <future>
 #include <memory>
+#include <new>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -225,6 +229,92 @@ TEST(RuntimeHostThreadTest, NoRunAfterTheRuntimeStopped) {
   EXPECT_FALSE(runtime.runMainQueue());
   EXPECT_FALSE(runtime.runMainQueueFor(1ms));
 }
+
+// --- Failing handlers ------------------------------------------------------------------------
+
+// A failed allocation in a handler of each queue: a handler that throws std::bad_alloc, and a task
+// whose start fails as co_spawn's does (on the main queue also a handler posted on the io_context
+// itself, past the executors' guard). Each is logged at ERROR and dropped, and the queue goes on:
+// a pool's thread would otherwise end the process, and the host's run would end with the
+// exception and stay marked as running.
+struct FailingQueue {
+  const char* name;
+  const asio::any_io_executor& (Dispatchers::*queue)() const;
+  const char* logged;  // the queue's name in the log
+};
+
+void PrintTo(const FailingQueue& queue, std::ostream* out) {
+  *out << queue.name;
+}
+
+class FailingHandlerTest : public ::testing::TestWithParam<FailingQueue> {
+ protected:
+  FailingHandlerTest() {
+    Log::install(std::make_shared<testing::RecordingWriter<>>("log", journal_));
+  }
+  ~FailingHandlerTest() override {
+    Log::removeAll();
+    failTaskStartsForTesting(0);
+  }
+
+  std::vector<std::string> errors() const {
+    std::vector<std::string> texts;
+    for (const auto& entry : journal_->entries()) {
+      if (entry.message.level == LogLevel::ERROR)
+        texts.push_back(entry.message.text.value_or(""));
+    }
+    return texts;
+  }
+
+  std::shared_ptr<testing::LogJournal> journal_ = std::make_shared<testing::LogJournal>();
+};
+
+TEST_P(FailingHandlerTest, IsLoggedAndDroppedAndTheQueueGoesOn) {
+  // One thread per pool: the work below runs in the order in which it was queued.
+  Runtime runtime(std::make_shared<SystemClock>(), 1, 1);
+  const auto& queue = (runtime.dispatchers().*GetParam().queue)();
+  const bool main = queue == runtime.dispatchers().main();
+  const std::string dropped =
+      std::string("A task on the ") + GetParam().logged + " failed and was dropped: std::bad_alloc";
+  std::vector<std::string> expected{dropped};
+
+  asio::post(queue, [] { throw std::bad_alloc(); });
+  if (main) {
+    asio::post(runtime.mainQueue(), [] { throw std::bad_alloc(); });
+    expected.push_back(dropped);
+  }
+  failTaskStartsForTesting(1);
+  launch(queue, "unstartable", []() -> asio::awaitable<void> {
+    ADD_FAILURE() << "a task whose start failed ran";
+    co_return;
+  });
+  expected.push_back("Task unstartable failed: std::bad_alloc");
+  std::promise<void> later;
+  launch(queue, "later", [&]() -> asio::awaitable<void> {
+    later.set_value();
+    runtime.stopMainQueue();
+    co_return;
+  });
+
+  if (main) {
+    EXPECT_TRUE(runtime.runMainQueueFor(1h));  // ends at the later task's stopMainQueue()
+    // The run ended: later ones are not refused, and a run until stopped goes on likewise.
+    EXPECT_TRUE(runtime.runMainQueueFor(1ms));
+    asio::post(runtime.mainQueue(), [] { throw std::bad_alloc(); });
+    asio::post(queue, [&] { runtime.stopMainQueue(); });
+    EXPECT_TRUE(runtime.runMainQueue());
+    expected.push_back(dropped);
+  }
+  ASSERT_EQ(later.get_future().wait_for(60s), std::future_status::ready);
+  EXPECT_EQ(errors(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queues, FailingHandlerTest,
+    ::testing::Values(FailingQueue{"main", &Dispatchers::main, "main queue"},
+                      FailingQueue{"workers", &Dispatchers::workers, "worker pool"},
+                      FailingQueue{"global", &Dispatchers::global, "global queue"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- BroadcastChannel -------------------------------------------------------------------------
 

@@ -14,6 +14,9 @@
 // ending. A start that cannot have every thread keeps none, raises ThreadStartFailure and may be
 // tried again; work queued meanwhile waits for the threads.
 //
+// Failures: a handler that throws, on any of the queues, is logged at ERROR and dropped; its queue
+// goes on, no exception leaves a run of the main queue, and none reaches a pool's thread.
+//
 // Thread safety: every member may be called from any thread. The destructor stops the queues and
 // joins their threads; it must not run on one of them.
 //
