@@ -118,7 +118,9 @@ int renameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
 // The lock of a folder's repair lives beside the folder, never in it: what is repaired is the
 // folder.
 std::filesystem::path repairLockOf(const std::filesystem::path& folder) {
-  return folder.string() + ".lock";
+  // "a/keychain/" names the folder "a/keychain" too: its lock is still "a/keychain.lock".
+  const std::filesystem::path named = folder.has_filename() ? folder : folder.parent_path();
+  return named.string() + ".lock";
 }
 
 // Takes the advisory lock of the open file fd, waiting `wait` at most.
