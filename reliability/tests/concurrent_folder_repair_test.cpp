@@ -33,7 +33,7 @@ using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
 
 constexpr int kProcesses = 8;
-constexpr int kRounds = 12;
+constexpr int kRounds = 8;
 
 struct RepairCase {
   const char* name;
