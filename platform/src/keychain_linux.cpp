@@ -68,7 +68,7 @@ std::string base64Url(std::string_view bytes) {
   return text;
 }
 
-// Why the latest add() or update() of this thread failed, for failureDetail().
+// Why the latest add(), update() or deleteItems() of this thread failed, for failureDetail().
 thread_local std::string latestWriteFailure;
 
 // Notes `path` and the system's reason as the latest write failure; ioFailure.
@@ -77,13 +77,18 @@ KeychainStatus writeFailure(const fs::path& path, std::error_code error) {
   return KeychainStatus::ioFailure;
 }
 
+// writeFailure with the error of the latest system call.
+KeychainStatus systemFailure(const fs::path& path) {
+  return writeFailure(path, {errno, std::generic_category()});
+}
+
 // Makes the folder (and missing parents) private to the user, and puts its mode back to 0700 when
 // something else changed it. What stands in the folder's place and is no folder (a file, a FIFO,
 // a link, never followed) is set aside beside it first, and said so.
 KeychainStatus ensureFolder(const fs::path& folder) {
   const auto made = makePrivateFolderSettingAside(folder);
   if (!made.has_value()) {
-    tellRepair("The key store's folder cannot be made: " + made.error());
+    tellRepair("The key store's folder cannot be made: " + made.error(), RepairOutcome::failed);
     latestWriteFailure = made.error();
     return KeychainStatus::ioFailure;
   }
@@ -149,11 +154,13 @@ KeychainStatus deleteEntry(const fs::path& path) {
     return KeychainStatus::itemNotFound;
   }
   if (errno != ENOTEMPTY && errno != EEXIST) {
-    return KeychainStatus::ioFailure;
+    return systemFailure(path);
   }
   const auto moved = setAside(path, {path});
   if (!moved.has_value()) {
-    tellRepair("Key store item " + path.string() + " cannot be removed: " + moved.error());
+    tellRepair("Key store item " + path.string() + " cannot be removed: " + moved.error(),
+               RepairOutcome::failed);
+    latestWriteFailure = moved.error();
     return KeychainStatus::ioFailure;
   }
   if (moved->empty()) {
@@ -169,7 +176,7 @@ bool itemExists(const fs::path& path, KeychainStatus& failure) {
   if (::lstat(path.c_str(), &info) == 0) {
     return true;
   }
-  failure = errno == ENOENT ? KeychainStatus::itemNotFound : KeychainStatus::ioFailure;
+  failure = errno == ENOENT ? KeychainStatus::itemNotFound : systemFailure(path);
   return false;
 }
 
@@ -229,6 +236,8 @@ KeychainStatus FileKeychain::copyMatching(std::string_view service, std::string_
     return located.error();
   }
   putBackModes(located->folder, located->file);
+  // The lock file too: a start that only reads never takes the lock.
+  (void)tightenFileIfPresent(located->folder / kLockFileName);
   return readItem(located->file, data);
 }
 
@@ -255,6 +264,7 @@ KeychainStatus FileKeychain::update(std::string_view service, std::string_view a
 KeychainStatus FileKeychain::deleteItems(std::string_view service,
                                          std::optional<std::string_view> account) {
   std::lock_guard lock(keychainMutex());
+  latestWriteFailure.clear();
   const auto folder = folder_();
   if (!folder) {
     return KeychainStatus::ioFailure;
@@ -275,7 +285,7 @@ KeychainStatus FileKeychain::deleteItems(std::string_view service,
   const std::string prefix = base64Url(service) + ".";
   DIR* directory = ::opendir(folder->c_str());
   if (directory == nullptr) {
-    return errno == ENOENT ? KeychainStatus::itemNotFound : KeychainStatus::ioFailure;
+    return errno == ENOENT ? KeychainStatus::itemNotFound : systemFailure(*folder);
   }
   std::vector<std::string> names;
   while (const dirent* entry = ::readdir(directory)) {

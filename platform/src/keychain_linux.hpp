@@ -7,8 +7,10 @@
 // item's place and is no regular file of an item's size is a damaged item: read as such, never
 // followed, deleted like an item, or set aside beside it (setAside) when it cannot be deleted (a
 // folder with something in it). Something that is no folder in the folder's own place is set aside
-// too, and the folder made anew; each set-aside is told through tellRepair. runExclusively locks
-// the file ".lock" of the folder (flock).
+// too, and the folder made anew; each set-aside is told through tellRepair, and so is one that
+// cannot be made (as a failure, with the path and the system's reason, which failureDetail() then
+// gives as well). runExclusively locks the file ".lock" of the folder (flock); the folder's own
+// repair takes the lock of "keychain.lock" beside it (makePrivateFolderSettingAside).
 
 #include "zentavo/base/result.hpp"
 #include "zentavo/platform/keychain.hpp"

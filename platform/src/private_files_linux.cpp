@@ -115,6 +115,14 @@ int renameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+// The lock of a folder's repair lives beside the folder, never in it: what is repaired is the
+// folder.
+std::filesystem::path repairLockOf(const std::filesystem::path& folder) {
+  // "a/keychain/" names the folder "a/keychain" too: its lock is still "a/keychain.lock".
+  const std::filesystem::path named = folder.has_filename() ? folder : folder.parent_path();
+  return named.string() + ".lock";
+}
+
 // Takes the advisory lock of the open file fd, waiting `wait` at most.
 bool lockWithinWait(int fd, std::chrono::milliseconds wait) {
   const auto deadline = std::chrono::steady_clock::now() + wait;
@@ -144,6 +152,8 @@ FileResult makePrivateFolder(const std::filesystem::path& folder) {
   if (opened.get() < 0) {
     return Unexpected(lastError());
   }
+  // The lock file of the folder's repair, when an earlier repair made it, is put back with it.
+  (void)tightenFileIfPresent(repairLockOf(folder));
   return toFileResult(setMode(opened.get(), kFolderMode));
 }
 
@@ -224,17 +234,59 @@ Result<std::vector<std::filesystem::path>, std::string> setAside(
   }
 }
 
+namespace {
+
+// How long a repair of a folder waits for another process's repair of it to end: a few renames.
+constexpr auto kRepairWait = std::chrono::seconds(5);
+
+bool sameEntry(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
+         (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT);
+}
+
+// Sets aside the entry at folder that lstat found as `found`, and only that one: what was moved is
+// compared with it, and put back when it is another (one that took its place meanwhile).
+Result<std::optional<std::filesystem::path>, std::string> setAsideFound(
+    const std::filesystem::path& folder, const struct stat& found) {
+  auto moved = setAside(folder, {folder});
+  if (!moved.has_value()) {
+    return Unexpected(std::move(moved).error());
+  }
+  if (moved->empty()) {
+    return std::optional<std::filesystem::path>();  // gone meanwhile
+  }
+  const std::filesystem::path& aside = moved->front();
+  struct stat now {};
+  if (::lstat(aside.c_str(), &now) == 0 && sameEntry(now, found)) {
+    return std::optional<std::filesystem::path>(aside);
+  }
+  if (const int error = renameNoReplace(aside, folder); error != 0) {
+    return Unexpected("Cannot set aside " + folder.string() +
+                      ": another entry took its place and " + "was moved to " + aside.string() +
+                      ", and cannot be put back (" + reasonOf(error) + ")");
+  }
+  return std::optional<std::filesystem::path>();  // another process's: not ours to set aside
+}
+
+}  // namespace
+
 Result<PrivateFolder, std::string> makePrivateFolderSettingAside(
     const std::filesystem::path& folder) {
   PrivateFolder outcome;
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
-    auto moved = setAside(folder, {folder});
-    if (!moved.has_value()) {
-      return Unexpected(std::move(moved).error());
-    }
-    if (!moved->empty()) {
-      outcome.setAside = moved->front();
+  std::optional<PrivateFileLock> lock;
+  struct stat found {};
+  if (::lstat(folder.c_str(), &found) == 0 && !S_ISDIR(found.st_mode)) {
+    // Several processes may find it at once: one at a time, each looking again under the lock,
+    // so that only what is still no folder goes (never the folder that another one made). Without
+    // the lock (a lock file that cannot be used, a holder that is stuck) the entry moved is still
+    // compared with the one found.
+    lock.emplace(repairLockOf(folder), kRepairWait);
+    if (::lstat(folder.c_str(), &found) == 0 && !S_ISDIR(found.st_mode)) {
+      auto aside = setAsideFound(folder, found);
+      if (!aside.has_value()) {
+        return Unexpected(std::move(aside).error());
+      }
+      outcome.setAside = std::move(*aside);
     }
   }
   if (const auto made = makePrivateFolder(folder); !made.has_value()) {

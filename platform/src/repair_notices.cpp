@@ -26,14 +26,14 @@ void setRepairNoticeSink(RepairNoticeSink sink) {
   slot().sink = std::move(replacement);
 }
 
-void tellRepair(std::string_view text) {
+void tellRepair(std::string_view text, RepairOutcome outcome) {
   std::shared_ptr<const RepairNoticeSink> sink;
   {
     std::lock_guard lock(slot().mutex);
     sink = slot().sink;
   }
   if (sink)
-    (*sink)(text);
+    (*sink)(outcome, text);
 }
 
 }  // namespace zentavo::platform

@@ -2,6 +2,7 @@
 
 #include "file_util.hpp"
 #include "user_defaults_format.hpp"
+#include "zentavo/platform/private_files.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -24,6 +25,8 @@ std::mutex& defaultsMutex() {
 // nothing when something is there but cannot be read (not a regular file, too large, no right to
 // read it), so that a change never writes over it.
 std::optional<Json> readStore(const fs::path& file) {
+  // A file left looser by an earlier version (or a copy) is put back first: it is the SDK's own.
+  (void)tightenFileIfPresent(file);
   std::error_code error;
   const auto content = readFile(file, kMaxFileSize, error);
   if (!content) {

@@ -174,7 +174,7 @@ TEST_F(FileKeychainTest, ItemFilesAre0600InA0700Folder) {
 // elsewhere) is set aside before any call uses the folder, never followed, and said so.
 TEST_F(FileKeychainTest, SomethingElseInPlaceOfTheFolderIsSetAsideAndTold) {
   std::vector<std::string> told;
-  setRepairNoticeSink([&told](std::string_view text) { told.emplace_back(text); });
+  setRepairNoticeSink([&told](RepairOutcome, std::string_view text) { told.emplace_back(text); });
   const fs::path elsewhere = holder_.folder().parent_path() / "elsewhere";
   const std::function<void()> damages[] = {
       [&] { std::ofstream(holder_.folder()) << "not a folder"; },

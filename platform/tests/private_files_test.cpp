@@ -144,11 +144,17 @@ TEST(MakePrivateFolderSettingAsideTest, SomethingThatIsNoFolderIsSetAsideAndNeve
     EXPECT_EQ(modeOf(folder), 0700U);
     EXPECT_EQ(modeOf(data), 0750U);  // the host's own folder is left as it is
     EXPECT_TRUE(fs::is_empty(elsewhere));
+    // The repair's lock beside the folder, never in it, private; put back when found looser.
+    const fs::path lock = data / "keychain.lock";
+    EXPECT_EQ(modeOf(lock), 0600U);
+    EXPECT_TRUE(fs::is_empty(folder));
+    fs::permissions(lock, static_cast<fs::perms>(0666));
 
     // A folder is left where it is.
     const auto again = makePrivateFolderSettingAside(folder);
     ASSERT_TRUE(again.has_value());
     EXPECT_FALSE(again->setAside.has_value());
+    EXPECT_EQ(modeOf(lock), 0600U);
   }
 }
 

@@ -218,6 +218,86 @@ INSTANTIATE_TEST_SUITE_P(Damage, DamagedDatabaseTest,
                                   std::get<1>(info.param).name;
                          });
 
+// A damaged database with its -wal and -shm (each marked), after a good run: the file that is no
+// database at all, and one whose header holds but whose pages are damaged. The three go aside
+// together, under one name ("<file>.damaged-<time>", "...-wal", "...-shm"), none deleted, and the
+// start ends with a verdict over a new database. Each keeps its bytes (the -shm too, when SQLite
+// never opened the file: SQLite rebuilds the index it holds whenever it opens the database).
+struct WholeCase {
+  const char* name;
+  std::size_t keptHeader;  // the bytes of the good file kept at its start; the rest is spoilt
+  bool shmKept;
+};
+
+void PrintTo(const WholeCase& whole, std::ostream* out) {
+  *out << whole.name;
+}
+
+const WholeCase kWholeCases[] = {{"NotADatabase", 0, true}, {"DamagedPages", 4096, false}};
+
+class DamagedDatabaseWholeTest : public ::testing::TestWithParam<WholeCase> {};
+
+TEST_P(DamagedDatabaseWholeTest, IsSetAsideWithItsWalAndShm) {
+  const WholeCase& whole = GetParam();
+  const HostFolders folders;
+  const fs::path& dataFolder = folders.dataFolder;
+  const fs::path& bundleInfo = folders.bundleInfo;
+  testbackend::TestBackend backend(hostBackendConfig());
+  ASSERT_TRUE(runsToAnAction(backend, dataFolder, bundleInfo));
+  const fs::path database = dataFolder / "databases" / kDatabase;
+  {
+    // Every page in the file itself (the connection reads it first, or it has no -wal to
+    // checkpoint), so that its header and schema are those of the good file.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "SELECT count(*) FROM Device", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const std::string good = bytesOf(database);
+  ASSERT_GT(good.size(), whole.keptHeader);
+  const std::string spoilt =
+      good.substr(0, whole.keptHeader) + randomBytes(std::max<std::size_t>(good.size(), 8192));
+  writeFile(database, spoilt);
+  writeFile(database.string() + "-wal", "marked -wal " + randomBytes(4096));
+  writeFile(database.string() + "-shm", "marked -shm " + randomBytes(32768));
+  const std::string wal = bytesOf(database.string() + "-wal");
+  const std::string shm = bytesOf(database.string() + "-shm");
+
+  const auto host = startHostWithDebug(backend, dataFolder, bundleInfo);
+  const std::vector<std::string> lines = host->remainingLines();
+  EXPECT_THAT(lines, Contains(StartsWith("action=")));
+  EXPECT_EQ(host->wait(), 0);
+
+  std::vector<fs::path> aside;
+  for (const auto& entry : fs::directory_iterator(dataFolder / "databases")) {
+    if (entry.path().filename().string().starts_with(std::string(kDatabase) + ".damaged-"))
+      aside.push_back(entry.path());
+  }
+  std::sort(aside.begin(), aside.end());
+  ASSERT_EQ(aside.size(), 3U);
+  const std::string name = aside[0].string();
+  EXPECT_THAT(name, ::testing::MatchesRegex(".*\\.damaged-[0-9]{8}T[0-9]{6}Z"));
+  EXPECT_EQ(aside[1], fs::path(name + "-shm"));
+  EXPECT_EQ(aside[2], fs::path(name + "-wal"));
+  EXPECT_TRUE(bytesOf(aside[0]) == spoilt) << aside[0] << " changed";
+  EXPECT_TRUE(bytesOf(aside[2]) == wal) << aside[2] << " changed";
+  if (whole.shmKept) {
+    EXPECT_TRUE(bytesOf(aside[1]) == shm) << aside[1] << " changed";
+  }
+  // One WARNING names where the three went (SQLite's verdict may take more than one line).
+  EXPECT_THAT(lines, Contains(AllOf(HasSubstr("WARN"), HasSubstr("cannot be used"))));
+  std::string log;
+  for (const std::string& line : lines)
+    log += line + "\n";
+  EXPECT_THAT(log, HasSubstr("set aside as " + name + ", " + name + "-wal, " + name + "-shm"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damage, DamagedDatabaseWholeTest, ::testing::ValuesIn(kWholeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A registration answer whose identifier holds a line break: the start fails, nothing is
 // stored, the log says why without the value, and the next start registers as a first start.
 TEST(UnsendableDeviceIdTest, IsNotStoredAndTheNextStartGivesAVerdict) {
@@ -290,16 +370,11 @@ TEST(DamagedDatabaseLongPathTest, TheSetAsideEndsWithAnErrorThatNamesTheCause) {
 // A row whose identifier holds a line break, dated in the future (a clock set back, a hand-edited
 // file): no request carries it, it is removed, and every start ends with a verdict.
 TEST(UnsendableStoredDeviceIdTest, AFutureRowThatCannotBeSentReachesNoRequest) {
-  platform::testing::TemporaryDirectory root;
-  const fs::path dataFolder = root.path() / "data";
-  const fs::path bundleInfo = root.path() / "Info.json";
-  writeHostBundleInfo(bundleInfo);
+  const HostFolders folders;
+  const fs::path& dataFolder = folders.dataFolder;
+  const fs::path& bundleInfo = folders.bundleInfo;
   testbackend::TestBackend backend(hostBackendConfig());
-  {
-    const auto host = startHost(backend, dataFolder, bundleInfo);
-    ASSERT_THAT(host->remainingLines(), Contains(StartsWith("action=")));
-    ASSERT_EQ(host->wait(), 0);
-  }
+  ASSERT_TRUE(runsToAnAction(backend, dataFolder, bundleInfo));
   const fs::path database = dataFolder / "databases" / kDatabase;
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/child_process.hpp"
+#include "zentavo/platform/testing/temporary_directory.hpp"
 #include "zentavo/test-backend/test_backend.hpp"
 
 namespace zentavo::reliability {
@@ -66,6 +67,16 @@ inline void writeHostBundleInfo(const std::filesystem::path& file) {
       << R"("CFBundleShortVersionString": "1.0", "CFBundleVersion": "7"})";
 }
 
+// A temporary folder with zentavo-host's bundle information in it and room for its data folder
+// (not made yet); all removed at the end.
+struct HostFolders {
+  platform::testing::TemporaryDirectory root;
+  std::filesystem::path dataFolder = root.path() / "data";
+  std::filesystem::path bundleInfo = root.path() / "Info.json";
+
+  HostFolders() { writeHostBundleInfo(bundleInfo); }
+};
+
 // The command line of zentavo-host against backend, giving up after timeoutSeconds.
 inline std::vector<std::string> hostArguments(const testbackend::TestBackend& backend,
                                               const std::string& timeoutSeconds = "60") {
@@ -94,6 +105,17 @@ inline std::unique_ptr<ChildProcess> startHost(const testbackend::TestBackend& b
     argv.insert(argv.begin(),
                 {"/bin/sh", "-c", std::string("umask ") + umask + " && exec \"$0\" \"$@\""});
   return std::make_unique<ChildProcess>(std::move(argv), env);
+}
+
+// Runs zentavo-host as startHost() does, to its end: whether it printed exactly one verdict, an
+// action, and ended with status 0 (a good run, which leaves a data folder as the SDK keeps it).
+inline bool runsToAnAction(const testbackend::TestBackend& backend,
+                           const std::filesystem::path& dataFolder,
+                           const std::filesystem::path& bundleInfo) {
+  const auto host = startHost(backend, dataFolder, bundleInfo);
+  const std::vector<std::string> lines = host->remainingLines();
+  const int status = host->wait();
+  return lines.size() == 1 && lines.front().starts_with("action=") && status == 0;
 }
 
 // Starts zentavo-host as startHost() does, with --debug (giving up after 30 s) and with its

@@ -2,7 +2,8 @@
 // (zentavo-host, on the shipped library, in a child process): every folder that the SDK makes is
 // 0700 and every file 0600, the database's journal files included; the database's folder and
 // file left looser by an earlier version are put back, and so are the key store's folder and
-// items; a data folder that the host made itself keeps its mode.
+// items, the user defaults and every lock file; a data folder that the host made itself keeps its
+// mode.
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/host_process.hpp"
 #include "zentavo/platform/testing/temporary_directory.hpp"
@@ -78,6 +80,23 @@ const FolderCase kFolderCases[] = {
      0700},
 };
 
+// The mode of every entry under dataFolder, by its path relative to it (folders end with "/").
+std::map<std::string, mode_t> modesIn(const fs::path& dataFolder) {
+  std::map<std::string, mode_t> modes;
+  for (const auto& entry : fs::recursive_directory_iterator(dataFolder)) {
+    const std::string name = entry.path().lexically_relative(dataFolder).string();
+    modes[entry.is_directory() ? name + "/" : name] = modeOf(entry.path());
+  }
+  return modes;
+}
+
+// The same entries, each folder 0700 and each file 0600.
+std::map<std::string, mode_t> privateModesOf(std::map<std::string, mode_t> modes) {
+  for (auto& [name, mode] : modes)
+    mode = name.ends_with("/") ? 0700 : 0600;
+  return modes;
+}
+
 class PrivateDataFolderTest : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(PrivateDataFolderTest, EveryFolderIs0700AndEveryFile0600) {
@@ -96,22 +115,50 @@ TEST_P(PrivateDataFolderTest, EveryFolderIs0700AndEveryFile0600) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 
   EXPECT_EQ(modeOf(dataFolder), folder.dataFolderMode);
-  std::map<std::string, mode_t> modes;
-  std::map<std::string, mode_t> wanted;
-  for (const auto& entry : fs::recursive_directory_iterator(dataFolder)) {
-    const std::string name = entry.path().lexically_relative(dataFolder).string();
-    modes[name] = modeOf(entry.path());
-    wanted[name] = entry.is_directory() ? 0700 : 0600;
-  }
-  EXPECT_EQ(modes, wanted);
-  EXPECT_THAT(modes, IsSupersetOf({std::pair<const std::string, mode_t>{"databases", 0700},
+  const auto modes = modesIn(dataFolder);
+  EXPECT_EQ(modes, privateModesOf(modes));
+  EXPECT_THAT(modes, IsSupersetOf({std::pair<const std::string, mode_t>{"databases/", 0700},
                                    {"databases/Zentavo.Database.db", 0600},
-                                   {"keychain", 0700},
+                                   {"keychain/", 0700},
                                    {"defaults.json", 0600}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFolder, PrivateDataFolderTest, ::testing::ValuesIn(kFolderCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every file of the data folder that the SDK reads or makes, found 0666 by a start after a good
+// run (the lock files, which only some starts make, made here), and its folders found 0777: one
+// start puts every one of them back.
+TEST(LooseDataFolderTest, OneStartPutsBackEveryFileAndFolder) {
+  const std::string database = "databases/Zentavo.Database.db";
+  const std::string keyStore = "keychain/";
+  const std::vector<std::string> files = {
+      "defaults.json",    database,         database + "-wal",    database + "-shm",
+      database + ".lock", "databases.lock", keyStore + kSeedItem, keyStore + kTokenItem,
+      keyStore + ".lock", "keychain.lock",
+  };
+  const HostFolders folders;
+  const fs::path& dataFolder = folders.dataFolder;
+  const fs::path& bundleInfo = folders.bundleInfo;
+  testbackend::TestBackend backend(hostBackendConfig());
+  ASSERT_TRUE(runsToAnAction(backend, dataFolder, bundleInfo));
+  for (const std::string& file : files) {
+    if (!fs::exists(dataFolder / file))
+      std::ofstream(dataFolder / file).flush();
+    fs::permissions(dataFolder / file, static_cast<fs::perms>(0666));
+  }
+  for (const char* folder : {"databases", "keychain"})
+    fs::permissions(dataFolder / folder, static_cast<fs::perms>(0777));
+
+  const auto host = startHost(backend, dataFolder, bundleInfo, {}, "000");
+  EXPECT_THAT(host->remainingLines(), ElementsAre(StartsWith("action=")));
+  EXPECT_EQ(host->wait(), 0);
+
+  const auto modes = modesIn(dataFolder);
+  EXPECT_EQ(modes, privateModesOf(modes));
+  for (const std::string& file : files)
+    EXPECT_EQ(modeOf(dataFolder / file), 0600U) << file;
+}
 
 }  // namespace
 }  // namespace zentavo::reliability

@@ -2,7 +2,8 @@
 // library, in a child process): a data folder it may not write, or a file where the data folder
 // belongs (the host's own, which the SDK never sets aside). The registration fails, nothing is
 // thrown at the host, the host is not crashed, and its check is answered notInitialized. (What
-// stands in place of the SDK's own folders is set aside: damaged_stored_values_test.)
+// stands in place of the SDK's own folders is set aside: damaged_stored_values_test.) What could
+// not be stored is logged at ERROR with its path and the system's reason.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +107,76 @@ TEST_P(UnwritableStorageTest, RegistrationFailsAndTheHostsCheckIsAnsweredNotInit
 }
 
 INSTANTIATE_TEST_SUITE_P(Storage, UnwritableStorageTest, ::testing::ValuesIn(kStorageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the SDK could not store, logged at ERROR with the path and the system's reason by a
+// --debug run: the key store's folder that cannot be made (a file where the data folder
+// belongs), and the device seed that cannot be written (no file may grow: a file-size limit of 0,
+// with SIGXFSZ ignored so that the write fails instead of ending the process).
+struct StoreFailureCase {
+  const char* name;
+  bool fileInPlaceOfTheDataFolder;
+  const char* shellSetUp;  // run by the shell that then becomes the host; null: none
+  const char* reason;
+  // The ERROR lines that must be there besides the device seed's, each with the key store's path
+  // and the reason.
+  std::vector<const char*> alsoLogged;
+};
+
+void PrintTo(const StoreFailureCase& failure, std::ostream* out) {
+  *out << failure.name;
+}
+
+const StoreFailureCase kStoreFailureCases[] = {
+    {"KeyStoreFolderCannotBeMade",
+     true,
+     nullptr,
+     "Not a directory",
+     {"The key store's folder cannot be made"}},
+    {"NoFileMayGrow", false, "trap '' XFSZ && ulimit -f 0", "File too large", {}},
+};
+
+class StoreFailureLogTest : public ::testing::TestWithParam<StoreFailureCase> {};
+
+TEST_P(StoreFailureLogTest, EachFailureIsAnErrorWithThePathAndTheReason) {
+  const StoreFailureCase& failure = GetParam();
+  const HostFolders folders;
+  const fs::path& dataFolder = folders.dataFolder;
+  const fs::path& bundleInfo = folders.bundleInfo;
+  if (failure.fileInPlaceOfTheDataFolder)
+    writeFile(dataFolder, "a file");
+
+  testbackend::TestBackend backend(hostBackendConfig());
+  std::vector<std::string> argv = hostArguments(backend, "30");
+  argv.push_back("--debug");
+  if (failure.shellSetUp != nullptr)
+    argv.insert(argv.begin(),
+                {"/bin/sh", "-c", std::string(failure.shellSetUp) + " && exec \"$0\" \"$@\""});
+  const HostRun run = runHostToEnd(argv, hostEnvironment(dataFolder, bundleInfo), true);
+  EXPECT_TRUE(WIFEXITED(run.status)) << "wait status " << run.status;
+
+  const std::string keyStore = (dataFolder / "keychain").string();
+  EXPECT_THAT(run.lines,
+              Contains(AllOf(HasSubstr("ERROR"), HasSubstr("device seed cannot be stored"),
+                             HasSubstr(keyStore), HasSubstr(failure.reason))));
+  for (const char* what : failure.alsoLogged) {
+    EXPECT_THAT(run.lines, Contains(AllOf(HasSubstr("ERROR"), HasSubstr(what), HasSubstr(keyStore),
+                                          HasSubstr(failure.reason))));
+  }
+  // Every ERROR that blames the key store says where and why.
+  for (const std::string& line : run.lines) {
+    if (line.find("ERROR") != std::string::npos && line.find("ioFailure") != std::string::npos) {
+      EXPECT_THAT(line, AllOf(HasSubstr(keyStore), HasSubstr(failure.reason)));
+    }
+  }
+  // The seed that could not be stored is sent empty, as ever.
+  for (const auto& registration : backend.requests(Route::Register)) {
+    EXPECT_THAT(registration.body,
+                ::testing::ContainsRegex("\"k\": \"device_seed\",[[:space:]]*\"v\": \"\""));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cause, StoreFailureLogTest, ::testing::ValuesIn(kStoreFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

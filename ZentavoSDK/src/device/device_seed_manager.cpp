@@ -21,6 +21,14 @@ bool isUsableSeed(std::string_view stored) {
   return !stored.empty() && isWellFormedUtf8(stored);
 }
 
+// A seed that could not be stored is sent empty, and the next start makes another: the log says
+// which file could not be written and why.
+void logNotStored(platform::KeychainStatus status, const platform::Keychain& keychain) {
+  const std::string detail = keychain.failureDetail();
+  core::Log::error("The device seed cannot be stored: " + std::string(platform::toString(status)) +
+                   (detail.empty() ? "" : " (" + detail + ")") + "; it is sent empty");
+}
+
 }  // namespace
 
 std::optional<std::string> randomUuidString() {
@@ -83,6 +91,8 @@ DeviceSeedManager::DeviceSeedManager(std::shared_ptr<platform::Keychain> keychai
       deviceSeed_ = *seed;
     else if (added == KeychainStatus::duplicateItem)
       adopt();
+    else
+      logNotStored(added, *keychain);
     return;
   }
 
@@ -111,9 +121,12 @@ DeviceSeedManager::DeviceSeedManager(std::shared_ptr<platform::Keychain> keychai
       written = KeychainStatus::itemNotFound;
     }
     if (written == KeychainStatus::itemNotFound)  // removed meanwhile, or just now
-      (void)keychain->add(sdkIdentifier_, keyIdentifier_, *seed);
+      written = keychain->add(sdkIdentifier_, keyIdentifier_, *seed);
     // What is stored now is the seed, whoever wrote it.
     adopt();
+    if (deviceSeed_.empty() && written != KeychainStatus::success &&
+        written != KeychainStatus::duplicateItem)
+      logNotStored(written, *keychain);
   });
   if (exclusive != KeychainStatus::success)
     core::Log::warning(std::string("The device seed was replaced without the key store's lock: ") +

@@ -66,6 +66,7 @@ TEST(DeviceSeedManagerTest, ReadsMakesReplacesOrGivesUpOnTheSeed) {
     bool warned;
     std::function<void(FakeKeychain&)> prepare = {};  // more than a stored text
     std::size_t warnings = 1;                         // when warned
+    bool notStored = false;  // a new seed could not be stored: an ERROR after the warnings
   };
   const auto otherAdds = [&](FakeKeychain& k) { k.setItem(kService, kAccount, kOther); };
   const auto otherRemoves = [](FakeKeychain& k) { k.removeItem(kService, kAccount); };
@@ -74,7 +75,17 @@ TEST(DeviceSeedManagerTest, ReadsMakesReplacesOrGivesUpOnTheSeed) {
       {"present", "5A0C1E8E-2B7D-4C1A-9E3F-7D2B6A1C0F4E", {}, {}, {}, {}, storedSeed, false},
       {"present in any form", "not-a-uuid", {}, {}, {}, {}, storedSeed, false},
       {"absent", std::nullopt, {}, {}, {}, {}, newSeed, false},
-      {"absent, add refused", std::nullopt, KeychainStatus::ioFailure, {}, {}, {}, noSeed, false},
+      {"absent, add refused",
+       std::nullopt,
+       KeychainStatus::ioFailure,
+       {},
+       {},
+       {},
+       noSeed,
+       false,
+       {},
+       1,
+       true},
       {"absent, another process adds first",
        std::nullopt,
        {},
@@ -140,7 +151,9 @@ TEST(DeviceSeedManagerTest, ReadsMakesReplacesOrGivesUpOnTheSeed) {
        [](FakeKeychain& k) {
          k.setDamagedItem(kService, kAccount);
          k.forceStatus(Call::deleteItems, KeychainStatus::ioFailure);
-       }},
+       },
+       1,
+       true},
       {"not UTF-8, replaced without the lock",
        std::string("\xff"),
        {},
@@ -198,8 +211,10 @@ TEST(DeviceSeedManagerTest, ReadsMakesReplacesOrGivesUpOnTheSeed) {
         EXPECT_EQ(keychain->item(kService, kAccount), c.stored);  // never written over
         break;
     }
-    const std::vector<core::LogLevel> warnings(c.warned ? c.warnings : 0, core::LogLevel::WARNING);
-    EXPECT_EQ(log.levels(), warnings);
+    std::vector<core::LogLevel> levels(c.warned ? c.warnings : 0, core::LogLevel::WARNING);
+    if (c.notStored)
+      levels.push_back(core::LogLevel::ERROR);
+    EXPECT_EQ(log.levels(), levels);
   }
 }
 

@@ -1,9 +1,12 @@
 #include "db/damaged_database.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "db/sql_exception.hpp"
 #include "zentavo/platform/private_files.hpp"
@@ -41,6 +44,32 @@ std::vector<fs::path> irregularEntries(const fs::path& file) {
       found.push_back(entry);
   }
   return found;
+}
+
+std::optional<std::string> foreignContent(const fs::path& file) {
+  // Never follows a link, never waits for a FIFO's writer: those are irregularEntries.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return std::nullopt;
+  constexpr std::string_view kHeader{"SQLite format 3\0", 16};
+  char start[kHeader.size()];
+  std::size_t got = 0;
+  struct stat info {};
+  bool readable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  while (readable && got < sizeof start) {
+    const ssize_t n = ::read(fd, start + got, sizeof start - got);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      readable = false;
+    if (n <= 0)
+      break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (!readable || got == 0 || std::string_view(start, got) == kHeader)
+    return std::nullopt;
+  return std::string("file is not a database (no SQLite header)");
 }
 
 std::vector<fs::path> presentEntries(const fs::path& file) {

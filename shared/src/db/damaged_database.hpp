@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@ inline constexpr const char* kCompanionSuffixes[] = {"-journal", "-wal", "-shm"}
 // The database file and each companion of `file` that exists and is not a regular file (a
 // folder, a FIFO, a symbolic link, ...): SQLite would fail on it, follow it or wait on it.
 std::vector<std::filesystem::path> irregularEntries(const std::filesystem::path& file);
+
+// Why the database file `file` is no SQLite database, read from its first bytes (SQLite's header
+// text), without SQLite: SQLite, having opened a file that is none, deletes its -wal and -shm as
+// it closes it. Nothing when there is no file, an empty one (a new database), one that starts with
+// the header, or one that cannot be read here (SQLite then says why).
+std::optional<std::string> foreignContent(const std::filesystem::path& file);
 
 // Renames `entries` (the database file `file` and companions of it) aside under one new name
 // that says so and when: "<file>.damaged-<UTC time>[-<n>]", a companion with its suffix after

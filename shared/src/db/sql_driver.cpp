@@ -52,6 +52,11 @@ bool isDamage(int code) {
   return (code & 0xFF) == SQLITE_NOTADB || (code & 0xFF) == SQLITE_CORRUPT;
 }
 
+// The file whose lock the processes that set a damaged file aside take one at a time.
+std::filesystem::path lockFileOf(const std::filesystem::path& file) {
+  return file.string() + ".lock";
+}
+
 bool isBlank(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) {
     return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == ';';
@@ -295,7 +300,7 @@ SqlDriver::Connection& SqlDriver::openWriteConnection() {
   }
   if (!openUnlessDamaged()) {
     // One process at a time, each seeing what the one before it has done ("<file>.lock").
-    const platform::PrivateFileLock lock(file_.string() + ".lock", kSetAsideWait);
+    const platform::PrivateFileLock lock(lockFileOf(file_), kSetAsideWait);
     if (!openUnlessDamaged())
       remakeDamaged();
   }
@@ -306,6 +311,10 @@ SqlDriver::Connection& SqlDriver::openWriteConnection() {
 bool SqlDriver::openUnlessDamaged() {
   if (!irregularEntries(file_).empty())
     return false;
+  if (auto foreign = foreignContent(file_)) {
+    damage_ = "Cannot open database " + file_.string() + ": " + *foreign;
+    return false;
+  }
   try {
     openAndPrepare();
     return true;
@@ -348,9 +357,18 @@ void SqlDriver::openAndPrepare() {
   (void)platform::makePrivateFile(file_);
   for (const char* companion : kCompanionSuffixes)
     (void)platform::tightenFileIfPresent(file_.string() + companion);
+  (void)platform::tightenFileIfPresent(lockFileOf(file_));
 
+  // A -wal or -shm that was there before is neither checkpointed nor deleted by the connection's
+  // close until the file is found intact: a damaged file goes aside with them as they are. Those
+  // that SQLite makes itself for a damaged file, it deletes as ever.
+  const auto present = presentEntries(file_);
+  const bool hadCompanions = std::any_of(present.begin(), present.end(),
+                                         [this](const auto& entry) { return entry != file_; });
   auto connection = std::make_unique<Connection>(
       openFile(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).release());
+  sqlite3_db_config(connection->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, hadCompanions ? 1 : 0,
+                    static_cast<int*>(nullptr));
   try {
     constexpr std::string_view kWal = "PRAGMA journal_mode = WAL";
     {
@@ -358,6 +376,8 @@ void SqlDriver::openAndPrepare() {
       run(connection->db, lease.get(), kWal);
     }
     checkIntact(*connection);
+    sqlite3_db_config(connection->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0,
+                      static_cast<int*>(nullptr));
     writeConnection_ = std::move(connection);
     prepareFile(*writeConnection_);
   } catch (const SqlException& error) {

@@ -30,8 +30,14 @@ ServiceProvider::ServiceProvider() : ServiceProvider(Runtime::shared().dispatche
 ServiceProvider::ServiceProvider(asio::any_io_executor dispatcher)
     : BaseServiceProvider(std::move(dispatcher)) {
   platform::Platform& platform = platform::currentPlatform();
-  // What the platform sets aside in the data folder on its own is said in the log.
-  platform::setRepairNoticeSink([](std::string_view text) { Log::warning(text); });
+  // What the platform sets aside in the data folder on its own is said in the log, and so is what
+  // it could not repair.
+  platform::setRepairNoticeSink([](platform::RepairOutcome outcome, std::string_view text) {
+    if (outcome == platform::RepairOutcome::failed)
+      Log::error(text);
+    else
+      Log::warning(text);
+  });
   sqlDriver_ = makeDriver(platform);
   networkConnectionDetector_ = platform.makeReachability(/*debugOutput=*/true);
   logger_ = std::make_shared<IosDovraLogSink>();

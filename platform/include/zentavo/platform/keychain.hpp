@@ -57,8 +57,9 @@ class Keychain {
   // other members.
   virtual KeychainStatus runExclusively(const std::function<void()>& step) = 0;
 
-  // Why the latest add() or update() of the calling thread answered ioFailure: the file or folder
-  // and the system's reason ("/data/keychain: Permission denied"); empty when none is known.
+  // Why the latest add(), update() or deleteItems() of the calling thread answered ioFailure: the
+  // file or folder and the system's reason ("/data/keychain: Permission denied"); empty when none
+  // is known.
   virtual std::string failureDetail() const { return {}; }
 };
 

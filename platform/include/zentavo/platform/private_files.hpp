@@ -19,8 +19,10 @@ namespace zentavo::platform {
 
 // Makes folder and every missing parent, each new one 0700; parents that exist are left as they
 // are (a data folder that the host made itself keeps its mode). The folder itself, when it exists
-// already, is set to 0700: it is the SDK's own. An error when a folder cannot be made, something
-// else stands in its place, or its mode cannot be set.
+// already, is set to 0700: it is the SDK's own; so is the lock file of its repair beside it
+// ("<folder>.lock", see makePrivateFolderSettingAside), put back to 0600 when there is one. An
+// error when a folder cannot be made, something else stands in its place, or its mode cannot be
+// set.
 FileResult makePrivateFolder(const std::filesystem::path& folder);
 
 // Makes file, empty and 0600, when nothing is there; an existing file is set to 0600. A symbolic
@@ -55,6 +57,11 @@ struct PrivateFolder {
 // in its place (a file, a FIFO, a symbolic link, which is never followed), it is set aside beside
 // it first (setAside), and the folder is made anew. Parents are only made when missing, never
 // changed or set aside. A text that names the folder and the cause when either step fails.
+// Processes that find it at once repair it one at a time: the set-aside and the new folder are
+// made under the lock of "<folder>.lock" beside it (PrivateFileLock, made only when something is
+// to be set aside, and put back to 0600 whenever found looser), and each one looks again under it.
+// Only the entry found is ever set aside: what was moved is compared with it (device, inode,
+// type) and put back when it is another, so a folder that another process has made stays.
 Result<PrivateFolder, std::string> makePrivateFolderSettingAside(
     const std::filesystem::path& folder);
 

@@ -44,8 +44,9 @@ std::optional<std::string> KeychainSettingsStore::getString(const std::string& k
                        removal == platform::KeychainStatus::itemNotFound;
   Log::warning("The stored value of \"" + key + "\" cannot be read (" +
                std::string(platform::toString(status)) + "); it counts as absent and " +
-               (removed ? "was removed"
-                        : "could not be removed: " + std::string(platform::toString(removal))));
+               (removed
+                    ? "was removed"
+                    : "could not be removed: " + failureText(removal, keychain_->failureDetail())));
   return std::nullopt;
 }
 
@@ -76,8 +77,12 @@ void KeychainSettingsStore::remove(const std::string& key) {
   std::lock_guard lock(writeMutex_);
   const auto status = keychain_->deleteItems(service_, std::string_view(key));
   if (status != platform::KeychainStatus::success &&
-      status != platform::KeychainStatus::itemNotFound)
-    fail("removal", key, failureText(status));
+      status != platform::KeychainStatus::itemNotFound) {
+    // Which file or folder could not be removed, and why: a stale value would stay in use.
+    const std::string failure = failureText(status, keychain_->failureDetail());
+    Log::error("Cannot remove \"" + key + "\": " + failure);
+    fail("removal", key, failure);
+  }
 }
 
 }  // namespace zentavo::core
