@@ -182,6 +182,9 @@ TEST(CurlHttpEngineTest, RefusesHeadersThatWouldBreakTheRequest) {
 // own text says only that it could not connect.
 TEST(CurlHttpEngineTest, ADescriptorShortageSaysSo) {
   CurlHttpEngine engine;
+  // One request while descriptors are free, so that the undefined-behaviour sanitizer has checked
+  // the engine's calls before: its first check of a call needs descriptors of its own.
+  EXPECT_THROW(engine.execute(post("http://127.0.0.1:1/device/p/v/register")), HttpTransportError);
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   rlimit lowered = saved;
