@@ -23,19 +23,21 @@ std::mutex& defaultsMutex() {
 
 // The stored object: an empty one when the file is missing or holds anything but a JSON object;
 // nothing when something is there but cannot be read (not a regular file, too large, no right to
-// read it), so that a change never writes over it.
-std::optional<Json> readStore(const fs::path& file) {
+// read it), so that a change never writes over it; `failure` then says why.
+std::optional<Json> readStore(const fs::path& file, std::error_code& failure) {
   // A file left looser by an earlier version (or a copy) is put back first: it is the SDK's own.
   (void)tightenFileIfPresent(file);
   std::error_code error;
   const auto content = readFile(file, kMaxFileSize, error);
   if (!content) {
     if (error != std::errc::no_such_file_or_directory) {
+      failure = error ? error : std::make_error_code(std::errc::io_error);
       return std::nullopt;
     }
     // A link whose target is missing is something there all the same.
     const bool exists = fs::exists(fs::symlink_status(file, error));
     if (exists || (error && error != std::errc::no_such_file_or_directory)) {
+      failure = error ? error : std::make_error_code(std::errc::io_error);
       return std::nullopt;
     }
     return Json::object();
@@ -73,7 +75,8 @@ std::optional<UserDefaults::Value> FileUserDefaults::object(std::string_view key
   if (!file) {
     return std::nullopt;
   }
-  const auto store = readStore(*file);
+  std::error_code failure;
+  const auto store = readStore(*file, failure);
   if (!store) {
     return std::nullopt;
   }
@@ -87,12 +90,18 @@ std::error_code FileUserDefaults::set(std::string_view key, Value value) {
   if (!file) {
     return std::make_error_code(std::errc::no_such_file_or_directory);
   }
-  auto store = readStore(*file);
+  std::error_code failure;
+  auto store = readStore(*file, failure);
   if (!store) {
-    return std::make_error_code(std::errc::io_error);
+    return failure;
   }
   (*store)[std::string(key)] = encodeDefaultsValue(value);
   return writeStore(*file, *store);
+}
+
+std::string FileUserDefaults::location() const {
+  const auto file = file_();
+  return file ? file->string() : std::string();
 }
 
 std::error_code FileUserDefaults::removeObject(std::string_view key) {
@@ -101,9 +110,10 @@ std::error_code FileUserDefaults::removeObject(std::string_view key) {
   if (!file) {
     return std::make_error_code(std::errc::no_such_file_or_directory);
   }
-  auto store = readStore(*file);
+  std::error_code failure;
+  auto store = readStore(*file, failure);
   if (!store) {
-    return std::make_error_code(std::errc::io_error);
+    return failure;
   }
   if (store->erase(std::string(key)) == 0) {
     return {};

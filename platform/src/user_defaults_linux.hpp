@@ -26,6 +26,7 @@ class FileUserDefaults final : public UserDefaults {
   std::optional<Value> object(std::string_view key) const override;
   std::error_code set(std::string_view key, Value value) override;
   std::error_code removeObject(std::string_view key) override;
+  std::string location() const override;
 
  private:
   std::function<std::optional<std::filesystem::path>()> file_;

@@ -163,6 +163,10 @@ TEST_P(StoreFailureLogTest, EachFailureIsAnErrorWithThePathAndTheReason) {
     EXPECT_THAT(run.lines, Contains(AllOf(HasSubstr("ERROR"), HasSubstr(what), HasSubstr(keyStore),
                                           HasSubstr(failure.reason))));
   }
+  // So does the first-install time that the user defaults could not keep.
+  EXPECT_THAT(run.lines, Contains(AllOf(HasSubstr("ERROR"), HasSubstr("user defaults"),
+                                        HasSubstr((dataFolder / "defaults.json").string()),
+                                        HasSubstr(failure.reason))));
   // Every ERROR that blames the key store says where and why.
   for (const std::string& line : run.lines) {
     if (line.find("ERROR") != std::string::npos && line.find("ioFailure") != std::string::npos) {

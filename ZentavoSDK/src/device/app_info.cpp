@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "zentavo/platform/platform.hpp"
+#include "zentavo/shared/common/logging/log.hpp"
 
 namespace zentavo::sdk {
 
@@ -57,14 +58,25 @@ std::string AppInfo::bundleText(std::string_view key) const {
   return bundle_ ? bundle_->stringValue(key).value_or("") : "";
 }
 
+void AppInfo::store(std::string_view key, platform::UserDefaults::Value value) {
+  const std::error_code failure = userDefaults_->set(key, std::move(value));
+  if (!failure) {
+    return;
+  }
+  const std::string where = userDefaults_->location();
+  core::Log::error("Cannot store \"" + std::string(key) + "\" in the user defaults" +
+                   (where.empty() ? "" : " (" + where + ")") + ": " + failure.message());
+}
+
 std::int64_t AppInfo::computeFirstInstall() {
   const std::int64_t stored = userDefaults_->integerValue(FIRST_INSTALL_KEY).value_or(0);
   if (stored != 0) {
     return stored;
   }
   const std::int64_t now = currentTimestamp();
-  // A store that fails is not reported: the value of this process stands either way.
-  (void)userDefaults_->set(FIRST_INSTALL_KEY, now);
+  // The value of this process stands either way; a store that fails is said, since the next
+  // process will not find it.
+  store(FIRST_INSTALL_KEY, now);
   return now;
 }
 
@@ -78,7 +90,7 @@ std::int64_t AppInfo::computeLastUpdate() {
     return stored->timestamp;
   }
   if (auto encoded = current.encode()) {
-    (void)userDefaults_->set(LAST_UPDATE_KEY, std::move(*encoded));
+    store(LAST_UPDATE_KEY, std::move(*encoded));
   }
   return current.timestamp;
 }

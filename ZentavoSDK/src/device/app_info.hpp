@@ -80,6 +80,8 @@ class AppInfo {
   };
 
   std::string bundleText(std::string_view key) const;
+  // Stores value under key in the user defaults; a failure is logged at ERROR with where and why.
+  void store(std::string_view key, platform::UserDefaults::Value value);
   std::int64_t computeFirstInstall();
   std::int64_t computeLastUpdate();
 

@@ -35,6 +35,9 @@ class UserDefaults {
   // Removes the value under key; removing a missing key is success.
   virtual std::error_code removeObject(std::string_view key) = 0;
 
+  // Where the values are kept (a file's path), for messages; empty when there is no such place.
+  virtual std::string location() const { return {}; }
+
   std::optional<std::int64_t> integerValue(std::string_view key) const { return as<0>(key); }
   std::optional<std::string> stringValue(std::string_view key) const { return as<1>(key); }
   std::optional<Data> dataValue(std::string_view key) const { return as<2>(key); }
