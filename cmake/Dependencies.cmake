@@ -1,7 +1,8 @@
 # Third-party libraries, all from Debian packages (scripts/install-deps.sh).
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
-find_package(CURL REQUIRED)
+# 7.87: CURLOPT_QUICK_EXIT, which lets a cancelled transfer leave its resolver thread behind.
+find_package(CURL 7.87 REQUIRED)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(OpenSSL 3 REQUIRED)
