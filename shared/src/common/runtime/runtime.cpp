@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <new>
 #include <shared_mutex>
 #include <string>
@@ -83,15 +84,42 @@ class Guarded {
   const char* queue_;
 };
 
+// What keeps the queues allocated for the executors of one queue, and that queue's name in the
+// log ("worker pool"). The executors count themselves here, so that an executor is its inner
+// executor and one pointer: it fits in asio::any_io_executor's own storage, and copying it or
+// requiring a property of it never allocates. Asio does both in destructors that must not throw
+// (a strand scheduling its next handler), where a failed allocation would end the process.
+struct QueueHold {
+  QueueHold(std::shared_ptr<Runtime::Queues> queues, const char* name)
+      : queues(std::move(queues)), name(name) {}
+
+  const std::shared_ptr<Runtime::Queues> queues;
+  const char* const name;
+  std::atomic<std::size_t> executors{0};
+};
+
 // An executor of one of the runtime's queues that keeps the queues allocated while it exists,
 // lets posted work go at once after the runtime has been destroyed, and runs every handler
 // guarded.
 template <class Inner>
 class KeptExecutor {
  public:
-  // `queue` names the queue in the log ("worker pool").
-  KeptExecutor(Inner inner, std::shared_ptr<Runtime::Queues> queues, const char* queue)
-      : inner_(std::move(inner)), queues_(std::move(queues)), queue_(queue) {}
+  KeptExecutor(Inner inner, QueueHold* hold) noexcept : inner_(std::move(inner)), hold_(hold) {
+    hold_->executors.fetch_add(1, std::memory_order_relaxed);
+  }
+  KeptExecutor(const KeptExecutor& other) noexcept : KeptExecutor(other.inner_, other.hold_) {}
+  KeptExecutor& operator=(KeptExecutor other) noexcept {
+    std::swap(inner_, other.inner_);
+    std::swap(hold_, other.hold_);
+    return *this;
+  }
+  ~KeptExecutor() {
+    // Every executor made of one (by require(), prefer()) is destroyed, so this checks them all.
+    static_assert(sizeof(KeptExecutor) <= sizeof(std::shared_ptr<void>) + sizeof(void*),
+                  "an executor of the runtime must fit in asio::any_io_executor's own storage");
+    if (hold_->executors.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      delete hold_;
+  }
 
   template <class Property>
   auto query(const Property& property) const
@@ -102,22 +130,23 @@ class KeptExecutor {
   template <class Property>
   auto require(const Property& property) const -> KeptExecutor<
       std::decay_t<decltype(asio::require(std::declval<const Inner&>(), property))>> {
-    return {asio::require(inner_, property), queues_, queue_};
+    return {asio::require(inner_, property), hold_};
   }
 
   template <class Property>
   auto prefer(const Property& property) const -> KeptExecutor<
       std::decay_t<decltype(asio::prefer(std::declval<const Inner&>(), property))>> {
-    return {asio::prefer(inner_, property), queues_, queue_};
+    return {asio::prefer(inner_, property), hold_};
   }
 
   template <class Function>
   void execute(Function&& function) const {
+    auto& queues = *hold_->queues;
     {
-      std::shared_lock lock(queues_->gate);
-      if (!queues_->closed) {
+      std::shared_lock lock(queues.gate);
+      if (!queues.closed) {
         asio::execution::execute(
-            inner_, Guarded<std::decay_t<Function>>(std::forward<Function>(function), queue_));
+            inner_, Guarded<std::decay_t<Function>>(std::forward<Function>(function), hold_->name));
         return;
       }
     }
@@ -134,18 +163,15 @@ class KeptExecutor {
   }
 
  private:
-  template <class>
-  friend class KeptExecutor;
-
   Inner inner_;
-  std::shared_ptr<Runtime::Queues> queues_;
-  const char* queue_;
+  QueueHold* hold_;
 };
 
 template <class Inner>
 asio::any_io_executor kept(Inner inner, const std::shared_ptr<Runtime::Queues>& queues,
                            const char* queue) {
-  return KeptExecutor<Inner>(std::move(inner), queues, queue);
+  auto hold = std::make_unique<QueueHold>(queues, queue);
+  return KeptExecutor<Inner>(std::move(inner), hold.release());
 }
 
 constexpr const char* kMainQueue = "main queue";
