@@ -262,7 +262,7 @@ Result<std::optional<std::filesystem::path>, std::string> setAsideFound(
   }
   if (const int error = renameNoReplace(aside, folder); error != 0) {
     return Unexpected("Cannot set aside " + folder.string() +
-                      ": another entry took its place and " + "was moved to " + aside.string() +
+                      ": another entry took its place and was moved to " + aside.string() +
                       ", and cannot be put back (" + reasonOf(error) + ")");
   }
   return std::optional<std::filesystem::path>();  // another process's: not ours to set aside
